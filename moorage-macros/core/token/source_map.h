@@ -1,0 +1,50 @@
+// Source positions of spans, for tools and tests that lex Rust text
+// themselves. Inside the compiler the bridge keeps the real spans instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "token/span.h"
+
+namespace moorage::token {
+
+// Lines and columns count from 1; columns count Unicode code points, as the
+// compiler's own diagnostics do.
+struct SourcePosition {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+// From the first character of a token to the position just after its last.
+struct SourceRange {
+  SourcePosition start;
+  SourcePosition end;
+};
+
+class SourceMap {
+ public:
+  SpanId add(SourceRange range) {
+    ranges_.push_back(range);
+    return static_cast<SpanId>(ranges_.size());
+  }
+
+  // The range of a span, or nullptr for the call site and unknown ids.
+  const SourceRange* find(SpanId span) const {
+    if (span == call_site || span > ranges_.size()) return nullptr;
+    return &ranges_[span - 1];
+  }
+
+  // "line:column" of the start of a span, or "call site".
+  std::string describe(SpanId span) const {
+    const SourceRange* range = find(span);
+    if (range == nullptr) return "call site";
+    return std::to_string(range->start.line) + ":" + std::to_string(range->start.column);
+  }
+
+ private:
+  std::vector<SourceRange> ranges_;
+};
+
+}  // namespace moorage::token

@@ -1,0 +1,228 @@
+#include "token/token_tree.h"
+
+#include <utility>
+
+namespace moorage::token {
+
+// ---- TokenStream ----------------------------------------------------------
+
+struct TokenStream::Shared {
+  std::size_t refs = 1;
+  std::vector<TokenTree> trees;
+};
+
+TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
+    : shared_(new Shared{1, std::vector<TokenTree>(trees)}) {}
+
+TokenStream::TokenStream(std::vector<TokenTree> trees) : shared_(new Shared{1, std::move(trees)}) {}
+
+TokenStream::TokenStream(const TokenStream& other) : shared_(other.shared_) {
+  if (shared_ != nullptr) ++shared_->refs;
+}
+
+TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.shared_) {
+  other.shared_ = nullptr;
+}
+
+TokenStream& TokenStream::operator=(const TokenStream& other) {
+  if (other.shared_ != nullptr) ++other.shared_->refs;
+  release();
+  shared_ = other.shared_;
+  return *this;
+}
+
+TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
+  if (this != &other) {
+    release();
+    shared_ = other.shared_;
+    other.shared_ = nullptr;
+  }
+  return *this;
+}
+
+TokenStream::~TokenStream() { release(); }
+
+void TokenStream::release() {
+  if (shared_ != nullptr && --shared_->refs == 0) delete shared_;
+  shared_ = nullptr;
+}
+
+std::size_t TokenStream::size() const { return shared_ != nullptr ? shared_->trees.size() : 0; }
+
+const TokenTree& TokenStream::operator[](std::size_t index) const {
+  return shared_->trees[index];
+}
+
+TokenStream::const_iterator TokenStream::begin() const {
+  return shared_ != nullptr ? shared_->trees.cbegin() : const_iterator();
+}
+
+TokenStream::const_iterator TokenStream::end() const {
+  return shared_ != nullptr ? shared_->trees.cend() : const_iterator();
+}
+
+std::vector<TokenTree>& TokenStream::mutable_trees() {
+  if (shared_ == nullptr) {
+    shared_ = new Shared;
+  } else if (shared_->refs > 1) {
+    // Someone else holds these trees (a copy of this stream, or a group):
+    // they must not see the edit.
+    auto* copy = new Shared{1, shared_->trees};
+    release();
+    shared_ = copy;
+  }
+  return shared_->trees;
+}
+
+void TokenStream::push_back(TokenTree tree) { mutable_trees().push_back(std::move(tree)); }
+
+void TokenStream::append(const TokenStream& other) {
+  if (other.empty()) return;
+  if (empty()) {
+    *this = other;
+    return;
+  }
+  auto& trees = mutable_trees();
+  trees.insert(trees.end(), other.begin(), other.end());
+}
+
+void TokenStream::reserve(std::size_t count) { mutable_trees().reserve(count); }
+
+TokenStream TokenStream::slice(std::size_t first, std::size_t last) const {
+  if (first == 0 && last == size()) return *this;
+  if (first >= last) return {};
+  return TokenStream(std::vector<TokenTree>(begin() + static_cast<std::ptrdiff_t>(first),
+                                            begin() + static_cast<std::ptrdiff_t>(last)));
+}
+
+bool TokenStream::same_input_trees(const TokenStream& other) const {
+  if (shared_ == other.shared_) return true;
+  if (size() != other.size()) return false;
+  for (std::size_t i = 0; i < size(); ++i) {
+    const std::uint32_t origin = (*this)[i].origin();
+    if (origin == 0 || origin != other[i].origin()) return false;
+  }
+  return true;
+}
+
+// ---- TokenTree ------------------------------------------------------------
+
+TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span) {
+  return group(delimiter, std::move(stream), span, span, span);
+}
+
+TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span, SpanId open,
+                           SpanId close) {
+  TokenTree tree;
+  tree.kind_ = Kind::Group;
+  tree.delimiter_ = delimiter;
+  tree.stream_ = std::move(stream);
+  tree.span_ = span;
+  tree.open_ = open;
+  tree.close_ = close;
+  return tree;
+}
+
+TokenTree TokenTree::ident(std::string_view text, SpanId span) {
+  TokenTree tree;
+  tree.kind_ = Kind::Ident;
+  tree.text_ = text;
+  tree.span_ = span;
+  return tree;
+}
+
+TokenTree TokenTree::punct(char ch, Spacing spacing, SpanId span) {
+  TokenTree tree;
+  tree.kind_ = Kind::Punct;
+  tree.ch_ = ch;
+  tree.spacing_ = spacing;
+  tree.span_ = span;
+  return tree;
+}
+
+TokenTree TokenTree::literal(std::string_view text, SpanId span) {
+  TokenTree tree;
+  tree.kind_ = Kind::Literal;
+  tree.text_ = text;
+  tree.span_ = span;
+  return tree;
+}
+
+TokenTree TokenTree::string_literal(std::string_view value, SpanId span) {
+  std::string text;
+  text.reserve(value.size() + 2);
+  text += '"';
+  text += escape_string_literal(value);
+  text += '"';
+  return literal(text, span);
+}
+
+TokenTree TokenTree::with_span(SpanId span) const {
+  TokenTree copy = *this;
+  copy.span_ = span;
+  if (copy.is_group()) {
+    copy.open_ = span;
+    copy.close_ = span;
+  }
+  copy.origin_ = 0;
+  return copy;
+}
+
+TokenTree TokenTree::with_origin(std::uint32_t origin) const {
+  TokenTree copy = *this;
+  copy.origin_ = origin;
+  return copy;
+}
+
+bool TokenTree::is_raw() const {
+  return is_ident() && text_.size() > 2 && text_[0] == 'r' && text_[1] == '#';
+}
+
+std::string_view TokenTree::unraw() const {
+  std::string_view text = text_;
+  if (is_raw()) text.remove_prefix(2);
+  return text;
+}
+
+// ---- helpers --------------------------------------------------------------
+
+bool is_punct_char(char ch) {
+  switch (ch) {
+    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
+    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
+    case ';': case ':': case '#': case '$': case '?': case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string escape_string_literal(std::string_view value) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          out += "\\u{";
+          if (byte >= 0x10) out += hex[byte >> 4];
+          out += hex[byte & 0xf];
+          out += '}';
+        } else {
+          // Printable ASCII and UTF-8 sequences stand as they are.
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace moorage::token
