@@ -80,6 +80,10 @@ class TokenTree {
  public:
   enum class Kind : std::uint8_t { Group, Ident, Punct, Literal };
 
+  // A placeholder: a punctuation tree with no character. Only ever
+  // overwritten, never printed.
+  TokenTree() = default;
+
   // A group whose delimiters both carry `span`.
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span);
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span, SpanId open,
@@ -129,8 +133,6 @@ class TokenTree {
   TokenTree with_origin(std::uint32_t origin) const;
 
  private:
-  TokenTree() = default;
-
   Kind kind_ = Kind::Punct;
   Delimiter delimiter_ = Delimiter::None;
   Spacing spacing_ = Spacing::Alone;
