@@ -56,7 +56,8 @@ TEST(Text, Layout) {
   };
   const std::vector<Case> cases = {
       {"fn   main ( )  {  }", "fn main() {}"},
-      {"a :: b::<C>", "a :: b ::< C >"},
+      {"a :: b::<C>", "a::b::< C >"},
+      {"T: ::core::X", "T: ::core::X"},
       {"x -> y => z", "x -> y => z"},
       {"a , b ; c . d . 0", "a, b; c.d.0"},
       {"#[derive(Debug)] #![no_std]", "#[derive(Debug)] #![no_std]"},

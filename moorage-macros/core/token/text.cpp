@@ -48,6 +48,13 @@ bool text_space_between(const TextAtom& before, const TextAtom& prev, const Text
     return prev.kind == Kind::Punct || (next.ch == '.' && prev.number());
   }
   if (prev.punct('.')) return next.kind == Kind::Punct;
+  // Paths read `a::b` and fields `a: T`: no space before a colon after a
+  // name, and none after a `::` before a name or `<`.
+  if (next.punct(':') && prev.kind == Kind::Ident) return false;
+  if (prev.punct(':') && prev.alone_punct() && before.punct(':') &&
+      before.spacing == Spacing::Joint && (next.kind == Kind::Ident || next.punct('<'))) {
+    return false;
+  }
   if (next.opens(Delimiter::Bracket) &&
       (prev.punct('#') || (prev.punct('!') && before.punct('#')))) {
     return false;
