@@ -23,7 +23,7 @@ TokenStream moorage(TokenStream args, TokenStream input) {
 }
 
 TokenStream pinned_drop(TokenStream args, TokenStream input) {
-  return pinned_drop::attribute(std::move(args), std::move(input));
+  return pinned_drop::entry(std::move(args), std::move(input));
 }
 
 TokenStream moorage_internal_derive(TokenStream input) {

@@ -1,13 +1,20 @@
 #include "moorage/mod.h"
 
+#include "moorage/attribute.h"
+#include "moorage/derive/context.h"
+
 namespace moorage::projection {
 
-// The front end and the generator are not in yet: the attribute hands the
-// item back untouched and the derive adds nothing.
-token::TokenStream attribute(token::TokenStream /*args*/, token::TokenStream input) {
-  return input;
+token::TokenStream attribute(token::TokenStream args, token::TokenStream input) {
+  auto item = parse_attribute(args, input);
+  if (!item) return item.error().to_compile_error();
+  return *std::move(item);
 }
 
-token::TokenStream derive(token::TokenStream /*input*/) { return {}; }
+token::TokenStream derive(token::TokenStream input) {
+  auto generated = parse_derive(input);
+  if (!generated) return generated.error().to_compile_error();
+  return *std::move(generated);
+}
 
 }  // namespace moorage::projection

@@ -1,34 +1,68 @@
 #include "pinned_drop/mod.h"
 
-#include <cstddef>
+#include <utility>
 
+#include "pinned_drop/expand.h"
+#include "pinned_drop/validate.h"
+#include "quote/quote.h"
+#include "syntax/parse.h"
+#include "syntax/views.h"
 #include "token/error.h"
+#include "token/text.h"
 
 namespace moorage::pinned_drop {
 
-using token::Delimiter;
+using syntax::Node;
+using syntax::NodeKind;
 using token::Error;
 using token::TokenStream;
 
-// Until the implementation-block parser is in, the item is checked only as
-// far as its `impl` keyword: outer attributes, an optional `unsafe`, then
-// `impl`. Anything else gets the parser's message at the token that does not
-// fit, and the item is dropped; an implementation block is handed back.
-TokenStream attribute(TokenStream /*args*/, TokenStream input) {
-  std::size_t pos = 0;
-  while (pos + 1 < input.size() && input[pos].is_punct('#') &&
-         input[pos + 1].is_group(Delimiter::Bracket)) {
-    pos += 2;
+namespace {
+
+// After an error, an empty drop hook for the type, so that the compiler
+// reports only our message and not also a missing `PinnedDrop`.
+TokenStream drop_placeholder(const Node& block) {
+  const auto& parts = block.children();
+  const Node* self_ty = nullptr;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i].is(NodeKind::WhereClause)) self_ty = &parts[i - 1];
   }
-  if (pos < input.size() && input[pos].is_ident("unsafe")) ++pos;
-  if (pos == input.size()) {
-    return Error::at(token::call_site, "unexpected end of input, expected `impl`")
-        .to_compile_error();
+  if (self_ty == nullptr || !syntax::unwrap_groups(*self_ty).is(NodeKind::TypePath)) return {};
+  return quote::quote(
+      "impl #impl_generics ::moorage::__private::PinnedDrop for #self_ty #where_clause {"
+      "  unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}"
+      "}",
+      {{"impl_generics", syntax::impl_generics(*block.child(NodeKind::Generics))},
+       {"self_ty", *self_ty},
+       {"where_clause", *block.child(NodeKind::WhereClause)}});
+}
+
+token::Status drop_check(const TokenStream& args, const Node& block) {
+  if (!args.empty()) {
+    return Error::spanning(args, "unexpected argument: `" + token::to_text(args) + "`");
   }
-  if (!input[pos].is_ident("impl")) {
-    return Error::at(input[pos].span(), "expected `impl`").to_compile_error();
+  return validate_impl(block);
+}
+
+}  // namespace
+
+TokenStream attribute(TokenStream args, Node block) {
+  if (auto checked = drop_check(args, block); !checked) {
+    TokenStream out = checked.error().to_compile_error();
+    out.append(drop_placeholder(block));
+    return out;
   }
-  return input;
+  expand_impl(block);
+  syntax::append_attribute(
+      block, syntax::parse_generated(quote::quote("#[allow(unused_qualifications)]"),
+                                     syntax::parse_attribute));
+  return syntax::to_tokens(block);
+}
+
+TokenStream entry(TokenStream args, TokenStream input) {
+  auto block = syntax::parse_all(input, syntax::parse_item_impl);
+  if (!block) return block.error().to_compile_error();
+  return attribute(std::move(args), std::move(*block));
 }
 
 }  // namespace moorage::pinned_drop

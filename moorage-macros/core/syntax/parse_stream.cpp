@@ -1,5 +1,6 @@
 #include "syntax/parse_stream.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace moorage::syntax {
@@ -14,13 +15,13 @@ bool is_keyword(std::string_view text) {
   // `gen` (reserved in 2024) is left out: older editions use it as a name,
   // and the compiler has already judged the input by its own edition.
   static constexpr std::string_view keywords[] = {
-      "Self",   "abstract", "as",       "async",   "await",  "become",  "box",    "break",
-      "const",  "continue", "crate",    "do",      "dyn",    "else",    "enum",   "extern",
-      "false",  "final",    "fn",       "for",     "if",     "impl",    "in",     "let",
-      "loop",   "macro",    "match",    "mod",     "move",   "mut",     "override", "priv",
-      "pub",    "ref",      "return",   "self",    "static", "struct",  "super",  "trait",
-      "true",   "try",      "type",     "typeof",  "unsafe", "unsized", "use",    "virtual",
-      "where",  "while",    "yield",
+      "Self",  "abstract", "as",     "async",  "await",  "become",  "box",      "break",
+      "const", "continue", "crate",  "do",     "dyn",    "else",    "enum",     "extern",
+      "false", "final",    "fn",     "for",    "if",     "impl",    "in",       "let",
+      "loop",  "macro",    "match",  "mod",    "move",   "mut",     "override", "priv",
+      "pub",   "ref",      "return", "self",   "static", "struct",  "super",    "trait",
+      "true",  "try",      "type",   "typeof", "unsafe", "unsized", "use",      "virtual",
+      "where", "while",    "yield",
   };
   for (std::string_view keyword : keywords) {
     if (keyword == text) return true;
@@ -64,7 +65,9 @@ bool ParseStream::peek_lifetime(std::size_t n) const {
          next->is_ident();
 }
 
-const TokenTree& ParseStream::advance() { return (*tokens_)[pos_++]; }
+const TokenTree& ParseStream::advance() {
+  return (*tokens_)[pos_++];
+}
 
 Status ParseStream::expect_punct(std::string_view chars, std::vector<Node>& into) {
   if (!eat_punct(chars, into)) return error_expected("`" + std::string(chars) + "`");
@@ -73,7 +76,8 @@ Status ParseStream::expect_punct(std::string_view chars, std::vector<Node>& into
 
 bool ParseStream::eat_punct(std::string_view chars, std::vector<Node>& into) {
   if (!peek_punct(chars)) return false;
-  for (std::size_t i = 0; i < chars.size(); ++i) into.push_back(leaf());
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    into.push_back(leaf());
   return true;
 }
 
@@ -104,11 +108,14 @@ Result<Node> ParseStream::parse_any_ident() {
 }
 
 Error ParseStream::error_expected(std::string_view what) const {
-  if (empty()) return Error::at(end_span_, "unexpected end of input, expected " + std::string(what));
+  if (empty())
+    return Error::at(end_span_, "unexpected end of input, expected " + std::string(what));
   return Error::at(span(), "expected " + std::string(what));
 }
 
-Error ParseStream::error(std::string message) const { return Error::at(span(), std::move(message)); }
+Error ParseStream::error(std::string message) const {
+  return Error::at(span(), std::move(message));
+}
 
 SpanId ParseStream::span() const {
   const TokenTree* tree = peek();
@@ -117,7 +124,8 @@ SpanId ParseStream::span() const {
 }
 
 void ParseStream::rest(std::vector<Node>& into) {
-  while (!empty()) into.push_back(leaf());
+  while (!empty())
+    into.push_back(leaf());
 }
 
 TokenStream ParseStream::rest_tokens() {
@@ -173,6 +181,12 @@ Result<Node> parse_all(const TokenStream& tokens, ParseFn parse, SpanId end_span
   MOORAGE_TRY_ASSIGN(Node node, parse(input));
   MOORAGE_TRY(input.expect_end());
   return node;
+}
+
+Node parse_generated(const TokenStream& tokens, ParseFn parse) {
+  auto node = parse_all(tokens, parse);
+  if (!node) throw std::logic_error("generated code does not parse: " + node.error().text());
+  return std::move(*node);
 }
 
 Error error_at(const Node& node, std::string message) {

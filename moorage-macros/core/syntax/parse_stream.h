@@ -148,6 +148,10 @@ using ParseFn = Result<Node> (*)(ParseStream&);
 Result<Node> parse_all(const token::TokenStream& tokens, ParseFn parse,
                        token::SpanId end_span = token::call_site);
 
+// Parses tokens the core built itself, which parse by construction: a
+// failure is a bug, thrown as std::logic_error for the entry to report.
+Node parse_generated(const token::TokenStream& tokens, ParseFn parse);
+
 // An error located from the first to the last top-level token of `node`.
 Error error_at(const Node& node, std::string message);
 

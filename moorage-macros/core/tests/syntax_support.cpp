@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "token/lexer.h"
 #include "token/text.h"
 
@@ -73,6 +75,41 @@ std::string dump(const Node& node) {
 
 std::string describe(const token::Error& error, const token::SourceMap& spans) {
   return error.text() + " @ " + spans.describe(error.messages()[0].start);
+}
+
+namespace {
+
+// The byte offset of a line and column (both from 1, columns in code points).
+std::size_t offset_of(std::string_view source, token::SourcePosition at) {
+  std::size_t offset = 0;
+  for (std::uint32_t line = 1; line < at.line && offset < source.size(); ++offset) {
+    if (source[offset] == '\n') ++line;
+  }
+  for (std::uint32_t column = 1; column < at.column && offset < source.size(); ++column) {
+    ++offset;
+    while (offset < source.size() && (static_cast<unsigned char>(source[offset]) & 0xC0) == 0x80) {
+      ++offset;
+    }
+  }
+  return offset;
+}
+
+}  // namespace
+
+std::string located_text(std::string_view source, const token::SourceMap& spans,
+                         const token::Error& error) {
+  const token::Message& message = error.messages()[0];
+  const token::SourceRange* start = spans.find(message.start);
+  const token::SourceRange* end = spans.find(message.end);
+  if (start == nullptr || end == nullptr) return "<call site>";
+  const std::size_t from = offset_of(source, start->start);
+  const std::size_t to = offset_of(source, end->end);
+  return to > from ? std::string(source.substr(from, to - from)) : std::string();
+}
+
+std::string describe_located(std::string_view source, const token::SourceMap& spans,
+                             const token::Error& error) {
+  return error.text() + " @ `" + located_text(source, spans, error) + "`";
 }
 
 bool same_tokens(const TokenStream& expected, const TokenStream& actual, std::string* why) {

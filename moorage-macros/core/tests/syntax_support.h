@@ -32,6 +32,15 @@ std::string dump(const syntax::Node& node);
 // The first message of `error` and where it starts: "expected `,` @ 1:7".
 std::string describe(const token::Error& error, const token::SourceMap& spans);
 
+// The source text an error covers, from the start of its first message's
+// start span to the end of its end span: what a user sees underlined.
+std::string located_text(std::string_view source, const token::SourceMap& spans,
+                         const token::Error& error);
+
+// "message @ `located text`", the form error tables compare against.
+std::string describe_located(std::string_view source, const token::SourceMap& spans,
+                             const token::Error& error);
+
 // Whether `actual` holds exactly the trees of `expected`: kinds, text,
 // spacing, delimiters and spans, at every depth. `why` says where not.
 bool same_tokens(const token::TokenStream& expected, const token::TokenStream& actual,

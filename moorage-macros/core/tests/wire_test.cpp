@@ -242,9 +242,9 @@ TEST(Entry, AMalformedRequestIsAnsweredWithACompileErrorAtTheCallSite) {
       << records[8];
 }
 
-TEST(Entry, PassesTheItemThroughAsReusedTrees) {
+TEST(Entry, HandsTheItemBackAsReusedTrees) {
   Request r(2);
-  r.end();                                                         // no arguments
+  r.end();                                                           // no arguments
   r.ident("struct").ident("S").group(Delimiter::Brace).end().end();  // struct S {}
   MoorageBuffer response{};
   ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response),
@@ -252,8 +252,12 @@ TEST(Entry, PassesTheItemThroughAsReusedTrees) {
   const std::vector<std::string> records =
       read_response(Bytes(response.data, response.data + response.len));
   moorage_free(response.data, response.len);
+  // The two attributes the front end adds are new; the item is the compiler's own.
+  ASSERT_GE(records.size(), 4u);
+  const std::vector<std::string> tail(records.end() - 4, records.end());
   const std::vector<std::string> expected = {"reuse 0", "reuse 1", "reuse 2", "end"};
-  EXPECT_EQ(records, expected);
+  EXPECT_EQ(tail, expected);
+  EXPECT_EQ(records[0], "punct # @0");
 }
 
 }  // namespace

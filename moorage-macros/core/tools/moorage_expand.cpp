@@ -1,17 +1,36 @@
-// moorage-expand: reads a Rust source file and prints it back as tokens.
+// moorage-expand: expands the moorage attributes of a Rust source file.
 //
-// It will expand every `#[moorage]` and `#[pinned_drop]` item once the
-// generator is in; for now it lexes the file and prints the token trees, or
-// the first lexing error as `file:line:column: message`.
+//   moorage-expand FILE.rs
+//
+// Every item carrying `#[moorage(...)]` is replaced by what the attribute
+// and then the derive make of it (the item, then the generated items), every
+// `impl` carrying `#[pinned_drop]` by its rewrite, at any depth of inline
+// modules. Everything else is printed as it is. The output is one line of
+// tokens; pipe it through rustfmt to read it. Spans are lost on the way:
+// compile errors show as `::core::compile_error!` invocations.
+//
+// Exit status: 0 on success, 1 when the file cannot be read, lexed or
+// parsed.
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "moorage/attribute.h"
+#include "moorage/mod.h"
+#include "pinned_drop/mod.h"
+#include "syntax/parse.h"
+#include "syntax/views.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/text.h"
 
 namespace {
+
+using moorage::syntax::AttributeView;
+using moorage::syntax::Node;
+using moorage::syntax::NodeKind;
+using moorage::token::TokenStream;
 
 bool read_file(const char* path, std::string& out) {
   std::FILE* file = std::fopen(path, "rb");
@@ -22,6 +41,64 @@ bool read_file(const char* path, std::string& out) {
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok;
+}
+
+// Removes the first outer attribute named `name` from `item`; returns the
+// tokens of its arguments (between its delimiters) through `args`.
+bool take_attribute(Node& item, std::string_view name, TokenStream& args) {
+  auto& parts = item.children();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!parts[i].is(NodeKind::Attribute)) continue;
+    const AttributeView attribute(parts[i]);
+    if (attribute.is_inner() || !attribute.has_name(name)) continue;
+    args = attribute.list() != nullptr ? attribute.list()->stream() : TokenStream{};
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
+// The expansion of one item, appended to `out`.
+void expand_item(Node& item, TokenStream& out);
+
+void expand_item(Node& item, TokenStream& out) {
+  TokenStream args;
+  if (take_attribute(item, "moorage", args)) {
+    // What the compiler does: the attribute, then the derive it attached, on
+    // what the attribute gave back.
+    auto attached = moorage::projection::parse_attribute(args, moorage::syntax::to_tokens(item));
+    if (!attached) {
+      out.append(attached.error().to_compile_error());
+      return;
+    }
+    out.append(*attached);
+    out.append(moorage::projection::derive(*attached));
+    return;
+  }
+  if (item.is(NodeKind::ItemImpl) && take_attribute(item, "pinned_drop", args)) {
+    out.append(moorage::pinned_drop::entry(args, moorage::syntax::to_tokens(item)));
+    return;
+  }
+  if (item.is(NodeKind::ItemMod)) {
+    Node& last = item.children().back();
+    if (last.is_group()) {
+      TokenStream content;
+      for (Node& child : last.children()) {
+        if (child.is(NodeKind::Attribute)) {
+          moorage::syntax::print(child, content);
+        } else {
+          expand_item(child, content);
+        }
+      }
+      for (std::size_t i = 0; i + 1 < item.children().size(); ++i) {
+        moorage::syntax::print(item.children()[i], out);
+      }
+      out.push_back(moorage::token::TokenTree::group(last.token().delimiter(), content,
+                                                     last.token().span()));
+      return;
+    }
+  }
+  moorage::syntax::print(item, out);
 }
 
 }  // namespace
@@ -37,15 +114,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   moorage::token::SourceMap spans;
-  auto tokens = moorage::token::lex(source, spans);
-  if (!tokens) {
-    for (const auto& message : tokens.error().messages()) {
+  auto report = [&](const moorage::token::Error& error) {
+    for (const auto& message : error.messages()) {
       std::fprintf(stderr, "%s:%s: %s\n", argv[1], spans.describe(message.start).c_str(),
                    message.text.c_str());
     }
     return 1;
+  };
+  auto tokens = moorage::token::lex(source, spans);
+  if (!tokens) return report(tokens.error());
+  auto file = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file);
+  if (!file) return report(file.error());
+
+  TokenStream out;
+  for (Node& child : file->children()) {
+    if (child.is(NodeKind::Attribute)) {
+      moorage::syntax::print(child, out);
+    } else {
+      expand_item(child, out);
+    }
   }
-  const std::string text = moorage::token::to_text(*tokens);
+  const std::string text = moorage::token::to_text(out);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   return 0;

@@ -1,0 +1,79 @@
+// The generator behind the internal derive: its entry, the generation
+// context every part of it shares, and the accumulator it writes into.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "moorage/args.h"
+#include "syntax/node.h"
+#include "token/error.h"
+#include "token/token_tree.h"
+#include "utils/attrs.h"
+
+namespace moorage::projection {
+
+enum class TypeKind { Struct, Enum };
+
+// Views of the user's item. `generics` and `where_clause` are the item's own
+// nodes, with `Self` already spelled out.
+struct UserType {
+  utils::Attributes attrs;
+  const syntax::Node* vis = nullptr;
+  token::TokenTree ident;
+  syntax::Node* generics = nullptr;
+  syntax::Node* where_clause = nullptr;
+};
+
+// Names, lifetime and generics of the projection types.
+struct ProjectedType {
+  // The user's visibility, `pub` lowered to `pub(crate)`.
+  syntax::Node vis;
+  token::TokenTree mut_name;
+  token::TokenTree ref_name;
+  token::TokenTree own_name;
+  // `'pin`, or longer when the user's generics declare a clashing lifetime.
+  token::TokenStream lifetime;
+  // The user's parameters after the lifetime (a Generics node).
+  syntax::Node generics{syntax::NodeKind::Generics};
+  // The user's predicates, then "{ident}{ty_generics}: {lifetime}".
+  syntax::Node where_clause{syntax::NodeKind::WhereClause};
+};
+
+struct Context {
+  // Parses the arguments and derives everything else from them and the
+  // item: the names, the lifetime, the generics and the visibility.
+  static token::Result<Context> create(UserType user_type, TypeKind kind);
+
+  UserType user_type;
+  ProjectedType projected;
+  // The type of every pinned field, in the order the fields are visited.
+  std::vector<const syntax::Node*> pinned_fields;
+  TypeKind kind = TypeKind::Struct;
+  std::optional<token::SpanId> pinned_drop;
+  UnpinMode unpin_mode;
+  bool has_project = false;
+  bool has_project_ref = false;
+  ProjReplace project_replace;
+};
+
+// The output being built: items the user can name stand before the wrapper
+// constant (`outer`), everything else inside it (`inner`).
+class GenerateTokens {
+ public:
+  void extend(bool expose, const token::TokenStream& tokens) {
+    (expose ? outer_ : inner_).append(tokens);
+  }
+  // The whole output: `outer`, then the wrapper constant.
+  token::TokenStream into_tokens(const Context& cx) &&;
+
+ private:
+  token::TokenStream outer_;
+  token::TokenStream inner_;
+};
+
+// The derive: the generated items for the struct or enum `input`, or the
+// error that rejects it.
+token::Result<token::TokenStream> parse_derive(const token::TokenStream& input);
+
+}  // namespace moorage::projection
