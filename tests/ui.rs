@@ -6,6 +6,11 @@
 //! location are both part of the feature. A case whose `.stderr` is empty
 //! must compile without a word.
 //!
+//! A case's leading comment lines may hold directives:
+//! - `// edition:2015` compiles it as that edition (2021 otherwise);
+//! - `// clippy` compiles it with clippy-driver, with the pedantic and
+//!   nursery groups on, so that the lints of generated code are checked too.
+//!
 //! After a deliberate change, `MOORAGE_UI_OVERWRITE=1 cargo test -p
 //! moorage-tests --test ui` writes the new outputs; review them in the diff.
 
@@ -15,6 +20,7 @@ use std::{env, fs, thread};
 
 struct Setup {
     rustc: PathBuf,
+    clippy: PathBuf,
     extern_moorage: PathBuf,
     deps: PathBuf,
     workspace: PathBuf,
@@ -50,8 +56,17 @@ fn ui() {
 /// Compiles one case; returns a report when it does not match.
 fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Option<String> {
     let stem = case.file_stem().and_then(|s| s.to_str()).expect("case name");
-    let output = Command::new(&setup.rustc)
-        .args(["--edition=2021", "--crate-type=lib", "--emit=metadata", "--error-format=human", "--color=never"])
+    let source = fs::read_to_string(case).expect("read case");
+    let directives: Vec<&str> = source.lines().take_while(|l| l.starts_with("//")).map(|l| l.trim_start_matches('/').trim()).collect();
+    let edition = directives.iter().find_map(|d| d.strip_prefix("edition:")).unwrap_or("2021");
+    let clippy = directives.contains(&"clippy");
+    let mut command = Command::new(if clippy { &setup.clippy } else { &setup.rustc });
+    if clippy {
+        command.args(["-W", "clippy::pedantic", "-W", "clippy::nursery"]);
+    }
+    let output = command
+        .arg(format!("--edition={edition}"))
+        .args(["--crate-type=lib", "--emit=metadata", "--error-format=human", "--color=never"])
         .arg(format!("--crate-name=ui_{}", stem.replace('-', "_")))
         .arg("--out-dir")
         .arg(&setup.out_dir)
@@ -128,11 +143,12 @@ fn setup() -> Setup {
         .expect("cargo reported no metadata for moorage");
     let deps = rmeta.parent().expect("deps directory").to_path_buf();
     let rustc = env::var_os("RUSTC").map_or_else(|| PathBuf::from("rustc"), PathBuf::from);
+    let clippy = PathBuf::from("clippy-driver");
     let sysroot = Command::new(&rustc).args(["--print", "sysroot"]).output().expect("rustc --print sysroot");
     let sysroot = String::from_utf8_lossy(&sysroot.stdout).trim().to_string();
     let out_dir = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("ui");
     fs::create_dir_all(&out_dir).expect("ui output directory");
-    Setup { rustc, extern_moorage: rmeta, deps, workspace, sysroot, out_dir }
+    Setup { rustc, clippy, extern_moorage: rmeta, deps, workspace, sysroot, out_dir }
 }
 
 /// The `"filenames":[...]` of one cargo JSON message.

@@ -50,7 +50,7 @@ token::Result<PinContent> args_read_pin_attribute(const Node& attr) {
   const AttributeView view(attr);
   switch (view.form()) {
     case AttributeView::Form::Bare:
-      return syntax::error_at(view.path(),
+      return syntax::error_at(*view.path(),
                               "expected attribute arguments in parentheses: `pin(...)`");
     case AttributeView::Form::NameValue:
       return Error::at(view.eq_token()->span(), "expected `(`");

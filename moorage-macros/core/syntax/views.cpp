@@ -99,26 +99,31 @@ bool AttributeView::is_inner() const {
   return c.size() >= 2 && c[1].is_punct('!');
 }
 
-const Node& AttributeView::path() const {
-  return *node_->children().back().child(NodeKind::Path);
+const Node& AttributeView::contents() const {
+  const Node* brackets = &node_->children().back();
+  while (brackets->children().size() == 1 && brackets->children()[0].is_group() &&
+         brackets->children()[0].token().delimiter() == token::Delimiter::None) {
+    brackets = &brackets->children()[0];
+  }
+  return *brackets;
 }
 
-const Node& AttributeView::args() const {
-  return *node_->children().back().child(NodeKind::AttrArgs);
-}
+const Node* AttributeView::path() const { return contents().child(NodeKind::Path); }
+
+const Node* AttributeView::args() const { return contents().child(NodeKind::AttrArgs); }
 
 AttributeView::Form AttributeView::form() const {
-  const Node& a = args();
-  if (a.empty()) return Form::Bare;
-  return a.children()[0].is_punct('=') ? Form::NameValue : Form::List;
+  const Node* a = args();
+  if (a == nullptr || a->empty()) return Form::Bare;
+  return a->children()[0].is_punct('=') ? Form::NameValue : Form::List;
 }
 
 const TokenTree* AttributeView::list() const {
-  return form() == Form::List ? &args().children()[0].token() : nullptr;
+  return form() == Form::List ? &args()->children()[0].token() : nullptr;
 }
 
 const TokenTree* AttributeView::eq_token() const {
-  return form() == Form::NameValue ? &args().children()[0].token() : nullptr;
+  return form() == Form::NameValue ? &args()->children()[0].token() : nullptr;
 }
 
 std::vector<const Node*> attributes(const Node& node) {

@@ -54,17 +54,24 @@ class AttributeView {
 
   explicit AttributeView(const Node& attribute) : node_(&attribute) {}
   bool is_inner() const;
-  const Node& path() const;
+  // The path; nullptr only for an attribute that is nothing but a fragment
+  // the parser could not look into.
+  const Node* path() const;
   Form form() const;
   // The name match every attribute lookup uses: see PathView::is_ident.
-  bool has_name(std::string_view name) const { return PathView(path()).is_ident(name); }
+  bool has_name(std::string_view name) const {
+    return path() != nullptr && PathView(*path()).is_ident(name);
+  }
   // List form: the group after the path (any delimiter).
   const token::TokenTree* list() const;
   // Name-value form: the `=` leaf.
   const token::TokenTree* eq_token() const;
 
  private:
-  const Node& args() const;
+  // What the brackets hold: the path and the arguments, looked for inside
+  // the invisible group of a `#[$m]` fragment too.
+  const Node& contents() const;
+  const Node* args() const;
   const Node* node_;
 };
 

@@ -76,6 +76,28 @@ TEST(AttributeLookup, FindAndPositionExact) {
   }
 }
 
+TEST(AttributeLookup, LooksIntoAMetaFragment) {
+  // `#[$m]` with `$m:meta` = `pin`: the path arrives in an invisible group.
+  using token::Delimiter;
+  using token::TokenTree;
+  token::SourceMap spans;
+  const TokenStream pin = test::lex("pin", spans);
+  const TokenStream tokens{
+      TokenTree::punct('#', token::Spacing::Alone, token::call_site),
+      TokenTree::group(Delimiter::Bracket,
+                       TokenStream{TokenTree::group(Delimiter::None, pin, token::call_site)},
+                       token::call_site)};
+  syntax::ParseState state;
+  syntax::ParseStream input(tokens, state);
+  std::vector<Node> nodes;
+  ASSERT_TRUE(syntax::parse_outer_attributes(input, nodes));
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_NE(find({&nodes[0]}, "pin"), nullptr);
+  auto position = position_exact({&nodes[0]}, "pin");
+  ASSERT_TRUE(position);
+  EXPECT_EQ(**position, 0u);
+}
+
 TEST(Parenthesized, StepsIntoAParenthesizedGroupOnly) {
   struct Case {
     const char* source;

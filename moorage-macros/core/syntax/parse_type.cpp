@@ -1,0 +1,308 @@
+// Types.
+//
+// One function reads every form; `allow_plus` says whether a top-level `+`
+// belongs to the type (`impl A + B`, `dyn A + B`, a 2015 `Error + Send`) or
+// to whatever surrounds it (after `&`, `*const`, `as`, and in the return
+// type of `fn()` and `Fn()`).
+#include <utility>
+
+#include "syntax/parse.h"
+
+namespace moorage::syntax {
+
+using token::Delimiter;
+using token::TokenTree;
+
+namespace {
+
+Result<Node> type_parse(ParseStream& input, bool allow_plus);
+
+// The next token can start a bound: after a `+`, this tells a further bound
+// from a trailing `+`.
+bool type_peek_bound(const ParseStream& input) {
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return false;
+  if (input.peek_lifetime() || tree->is_group(Delimiter::Parenthesis) ||
+      tree->is_group(Delimiter::None)) {
+    return true;
+  }
+  if (input.peek_punct("?") || input.peek_punct("~") || input.peek_punct("::")) return true;
+  if (!tree->is_ident() || tree->is_ident("_")) return false;
+  if (tree->is_raw() || !is_keyword(tree->text())) return true;
+  static constexpr std::string_view keywords[] = {"for",   "use",   "const", "self",
+                                                  "super", "crate", "Self"};
+  for (std::string_view keyword : keywords) {
+    if (tree->is_ident(keyword)) return true;
+  }
+  return false;
+}
+
+// The next token can name the first segment of a path type.
+bool type_peek_path(const ParseStream& input) {
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return false;
+  if (input.peek_punct("::")) return true;
+  if (!tree->is_ident() || tree->is_ident("_")) return false;
+  if (tree->is_raw() || !is_keyword(tree->text())) return true;
+  return tree->is_ident("self") || tree->is_ident("super") || tree->is_ident("crate") ||
+         tree->is_ident("Self");
+}
+
+Node type_with_group(NodeKind kind, const TokenTree& group, std::vector<Node> items) {
+  Node node(kind);
+  node.children().push_back(Node::group(group, std::move(items)));
+  return node;
+}
+
+// A `$t:ty` fragment.
+Result<Node> type_parse_invisible(ParseStream& input) {
+  const TokenTree& group = *input.peek();
+  ParseStream inner = input.enter(group);
+  Result<Node> content = parse_type(inner);
+  if (!content.ok() || !inner.empty()) return input.error_expected("type");
+  input.advance();
+  std::vector<Node> items;
+  items.push_back(std::move(*content));
+  return type_with_group(NodeKind::TypeGroup, group, std::move(items));
+}
+
+// `()`, `(T,)`, `(A, B)` or the parenthesized `(T)`.
+Result<Node> type_parse_paren(ParseStream& input) {
+  const TokenTree& group = input.advance();
+  ParseStream inner = input.enter(group);
+  std::vector<Node> items;
+  if (inner.empty()) return type_with_group(NodeKind::TypeTuple, group, std::move(items));
+  MOORAGE_TRY_ASSIGN(Node first, parse_type(inner));
+  items.push_back(std::move(first));
+  if (inner.empty()) return type_with_group(NodeKind::TypeParen, group, std::move(items));
+  while (!inner.empty()) {
+    MOORAGE_TRY(inner.expect_punct(",", items));
+    if (inner.empty()) break;
+    MOORAGE_TRY_ASSIGN(Node element, parse_type(inner));
+    items.push_back(std::move(element));
+  }
+  return type_with_group(NodeKind::TypeTuple, group, std::move(items));
+}
+
+// `[T]` or `[T; N]`.
+Result<Node> type_parse_bracket(ParseStream& input) {
+  const TokenTree& group = input.advance();
+  ParseStream inner = input.enter(group);
+  std::vector<Node> items;
+  MOORAGE_TRY_ASSIGN(Node element, parse_type(inner));
+  items.push_back(std::move(element));
+  if (inner.empty()) return type_with_group(NodeKind::TypeSlice, group, std::move(items));
+  MOORAGE_TRY(inner.expect_punct(";", items));
+  MOORAGE_TRY_ASSIGN(Node length, parse_expr(inner));
+  items.push_back(std::move(length));
+  MOORAGE_TRY(inner.expect_end());
+  return type_with_group(NodeKind::TypeArray, group, std::move(items));
+}
+
+Result<Node> type_parse_reference(ParseStream& input) {
+  Node ty(NodeKind::TypeReference);
+  std::vector<Node>& children = ty.children();
+  children.push_back(input.leaf());  // `&`; `&&` is two references
+  if (input.peek_lifetime()) {
+    MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
+    children.push_back(std::move(lifetime));
+  }
+  input.eat_keyword("mut", children);
+  MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
+  children.push_back(std::move(inner));
+  return ty;
+}
+
+Result<Node> type_parse_pointer(ParseStream& input) {
+  Node ty(NodeKind::TypePtr);
+  std::vector<Node>& children = ty.children();
+  children.push_back(input.leaf());  // `*`
+  if (!input.eat_keyword("const", children) && !input.eat_keyword("mut", children)) {
+    Lookahead lookahead(input);
+    lookahead.peek_ident("const");
+    lookahead.peek_ident("mut");
+    return lookahead.error();
+  }
+  MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
+  children.push_back(std::move(inner));
+  return ty;
+}
+
+// One bound, or with `allow_plus` all of them, after `impl` or `dyn` (or
+// nothing, for a 2015 `for<'a> Trait<'a>` object).
+Result<Node> type_parse_bounded(ParseStream& input, Node ty, bool allow_plus) {
+  if (allow_plus) {
+    MOORAGE_TRY(parse_bounds(input, ty.children()));
+    return ty;
+  }
+  MOORAGE_TRY_ASSIGN(Node bound, parse_bound(input));
+  ty.children().push_back(std::move(bound));
+  return ty;
+}
+
+// `#[attr] name: Type`, `_: Type`, `Type`, or the variadic `...`.
+Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool* variadic) {
+  Node arg(NodeKind::BareFnArg);
+  std::vector<Node>& children = arg.children();
+  MOORAGE_TRY(parse_outer_attributes(input, children));
+  if (input.eat_punct("...", children)) {
+    *variadic = true;
+    return arg;
+  }
+  const TokenTree* name = input.peek();
+  if (name != nullptr && (input.peek_plain_ident() || name->is_ident("_")) &&
+      input.peek_punct(":", 1) && !input.peek_punct("::", 1)) {
+    children.push_back(input.leaf());
+    children.push_back(input.leaf());
+  }
+  MOORAGE_TRY_ASSIGN(Node ty, parse_type(input));
+  children.push_back(std::move(ty));
+  return arg;
+}
+
+// `for<'a> unsafe extern "C" fn(A, ...) -> R`.
+Result<Node> type_parse_bare_fn(ParseStream& input) {
+  Node ty(NodeKind::TypeBareFn);
+  std::vector<Node>& children = ty.children();
+  if (input.peek_ident("for")) {
+    MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
+    children.push_back(std::move(binder));
+  }
+  input.eat_keyword("unsafe", children);
+  if (input.peek_ident("extern")) {
+    Node abi(NodeKind::Abi);
+    abi.children().push_back(input.leaf());
+    const TokenTree* name = input.peek();
+    if (name != nullptr && name->is_literal()) abi.children().push_back(input.leaf());
+    children.push_back(std::move(abi));
+  }
+  MOORAGE_TRY(input.expect_keyword("fn", children));
+  if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
+  const TokenTree& group = input.advance();
+  ParseStream inner = input.enter(group);
+  std::vector<Node> args;
+  bool variadic = false;
+  while (!inner.empty()) {
+    // The variadic `...` only ends the list.
+    if (variadic) return inner.error_expected("`)`");
+    MOORAGE_TRY_ASSIGN(Node arg, type_parse_bare_fn_arg(inner, &variadic));
+    args.push_back(std::move(arg));
+    if (inner.empty()) break;
+    MOORAGE_TRY(inner.expect_punct(",", args));
+  }
+  children.push_back(Node::group(group, std::move(args)));
+  Node ret(NodeKind::ReturnType);
+  if (input.eat_punct("->", ret.children())) {
+    MOORAGE_TRY_ASSIGN(Node result, type_parse(input, false));
+    ret.children().push_back(std::move(result));
+  }
+  children.push_back(std::move(ret));
+  return ty;
+}
+
+// `for<'a>` opens a bare fn or a trait object without `dyn`; what follows
+// the binder decides.
+Result<Node> type_parse_for(ParseStream& input, bool allow_plus) {
+  ParseStream fork = input.fork();
+  MOORAGE_TRY(parse_bound_lifetimes(fork));
+  if (fork.peek_ident("fn") || fork.peek_ident("unsafe") || fork.peek_ident("extern")) {
+    return type_parse_bare_fn(input);
+  }
+  return type_parse_bounded(input, Node(NodeKind::TypeTraitObject), allow_plus);
+}
+
+// A path, a macro call `m!(...)`, or a 2015 trait object `Trait + Send`.
+Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
+  Node ty(NodeKind::TypePath);
+  MOORAGE_TRY(parse_qpath(input, PathStyle::Type, ty.children()));
+  const bool qualified = ty.children().size() == 2;
+  if (!qualified && input.peek_punct("!") && !input.peek_punct("!=")) {
+    Node mac(NodeKind::Macro);
+    mac.children().push_back(std::move(ty.children()[0]));
+    mac.children().push_back(input.leaf());
+    const TokenTree* group = input.peek();
+    if (group == nullptr || !group->is_group() || group->is_group(Delimiter::None)) {
+      Lookahead lookahead(input);
+      lookahead.peek_group(Delimiter::Parenthesis, "`(`");
+      lookahead.peek_group(Delimiter::Bracket, "`[`");
+      lookahead.peek_group(Delimiter::Brace, "`{`");
+      return lookahead.error();
+    }
+    mac.children().push_back(input.leaf());
+    Node macro_type(NodeKind::TypeMacro);
+    macro_type.children().push_back(std::move(mac));
+    return macro_type;
+  }
+  if (qualified || !allow_plus || !input.peek_punct("+")) return ty;
+  Node object(NodeKind::TypeTraitObject);
+  Node bound(NodeKind::Bound);
+  bound.children().push_back(std::move(ty.children()[0]));
+  object.children().push_back(std::move(bound));
+  while (input.eat_punct("+", object.children())) {
+    if (!type_peek_bound(input)) break;
+    MOORAGE_TRY_ASSIGN(Node next, parse_bound(input));
+    object.children().push_back(std::move(next));
+  }
+  return object;
+}
+
+Node type_single(NodeKind kind, ParseStream& input) {
+  Node ty(kind);
+  ty.children().push_back(input.leaf());
+  return ty;
+}
+
+Result<Node> type_parse(ParseStream& input, bool allow_plus) {
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return input.error_expected("type");
+  if (tree->is_group()) {
+    switch (tree->delimiter()) {
+      case Delimiter::None:
+        return type_parse_invisible(input);
+      case Delimiter::Parenthesis:
+        return type_parse_paren(input);
+      case Delimiter::Bracket:
+        return type_parse_bracket(input);
+      case Delimiter::Brace:
+        return input.error_expected("type");
+    }
+  }
+  if (tree->is_punct('&')) return type_parse_reference(input);
+  if (tree->is_punct('*')) return type_parse_pointer(input);
+  if (tree->is_punct('!')) return type_single(NodeKind::TypeNever, input);
+  if (tree->is_punct('<') || type_peek_path(input)) return type_parse_path(input, allow_plus);
+  if (tree->is_ident("_")) return type_single(NodeKind::TypeInfer, input);
+  if (tree->is_ident("fn") || tree->is_ident("unsafe") || tree->is_ident("extern")) {
+    return type_parse_bare_fn(input);
+  }
+  if (tree->is_ident("for")) return type_parse_for(input, allow_plus);
+  if (tree->is_ident("impl")) {
+    return type_parse_bounded(input, type_single(NodeKind::TypeImplTrait, input), allow_plus);
+  }
+  if (tree->is_ident("dyn")) {
+    return type_parse_bounded(input, type_single(NodeKind::TypeTraitObject, input), allow_plus);
+  }
+  return input.error_expected("type");
+}
+
+}  // namespace
+
+Result<Node> parse_type(ParseStream& input) {
+  return type_parse(input, true);
+}
+
+Result<Node> parse_type_no_bounds(ParseStream& input) {
+  return type_parse(input, false);
+}
+
+Result<Node> parse_return_type(ParseStream& input) {
+  Node ret(NodeKind::ReturnType);
+  if (!input.eat_punct("->", ret.children())) return ret;
+  MOORAGE_TRY_ASSIGN(Node ty, parse_type(input));
+  ret.children().push_back(std::move(ty));
+  return ret;
+}
+
+}  // namespace moorage::syntax
