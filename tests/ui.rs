@@ -3,8 +3,8 @@
 //! Every `ui/*.rs` is compiled by rustc against the built `moorage` crate.
 //! The compiler's output, with machine paths replaced by `$DIR`, `$WORKSPACE`
 //! and `$RUST`, must equal the reviewed `ui/*.stderr` beside it: message and
-//! location are both part of the feature. A case whose `.stderr` is empty
-//! must compile without a word.
+//! location are both part of the feature. A case without a `.stderr` must
+//! compile without a word.
 //!
 //! A case's leading comment lines may hold directives:
 //! - `// edition:2015` compiles it as that edition (2021 otherwise);
@@ -80,7 +80,11 @@ fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Optio
     let actual = normalize(&String::from_utf8_lossy(&output.stderr), ui_dir, setup);
     let expected_path = case.with_extension("stderr");
     if overwrite {
-        fs::write(&expected_path, &actual).expect("write stderr");
+        if actual.is_empty() {
+            let _ = fs::remove_file(&expected_path);
+        } else {
+            fs::write(&expected_path, &actual).expect("write stderr");
+        }
         return None;
     }
     let expected = fs::read_to_string(&expected_path).unwrap_or_default().replace("\r\n", "\n");
