@@ -1,0 +1,157 @@
+#[derive(::moorage::__private::__MoorageInternalDerive)]
+#[pin(__private(PinnedDrop))]
+pub struct Foo<T>
+where
+    T: Clone,
+{
+    #[pin]
+    field: T,
+}
+#[allow(box_pointers)]
+#[allow(deprecated)]
+#[allow(explicit_outlives_requirements)]
+#[allow(single_use_lifetimes)]
+#[allow(unreachable_pub)]
+#[allow(unused_tuple_struct_fields)]
+#[allow(clippy::unknown_clippy_lints)]
+#[allow(clippy::pattern_type_mismatch)]
+#[allow(clippy::redundant_pub_crate)]
+#[allow(clippy::type_repetition_in_bounds)]
+#[allow(unused_qualifications)]
+#[allow(clippy::semicolon_if_nothing_returned)]
+#[allow(clippy::use_self)]
+#[allow(clippy::used_underscore_binding)]
+const _: () = {
+    #[allow(unused_extern_crates)]
+    extern crate moorage as _moorage;
+    #[allow(dead_code)]
+    #[allow(clippy::mut_mut)]
+    #[allow(clippy::missing_docs_in_private_items)]
+    pub(crate) struct __FooProjection<'pin, T>
+    where
+        T: Clone,
+        Foo<T>: 'pin,
+    {
+        field: ::moorage::__private::Pin<&'pin mut (T)>,
+    }
+    #[allow(dead_code)]
+    #[allow(clippy::ref_option_ref)]
+    #[allow(clippy::missing_docs_in_private_items)]
+    pub(crate) struct __FooProjectionRef<'pin, T>
+    where
+        T: Clone,
+        Foo<T>: 'pin,
+    {
+        field: ::moorage::__private::Pin<&'pin (T)>,
+    }
+    impl<T> Foo<T>
+    where
+        T: Clone,
+    {
+        #[allow(dead_code)]
+        #[inline]
+        pub(crate) fn project<'pin>(
+            self: _moorage::__private::Pin<&'pin mut Self>,
+        ) -> __FooProjection<'pin, T> {
+            unsafe {
+                let Self { field } = self.get_unchecked_mut();
+                __FooProjection {
+                    field: _moorage::__private::Pin::new_unchecked(field),
+                }
+            }
+        }
+        #[allow(dead_code)]
+        #[allow(clippy::missing_const_for_fn)]
+        #[inline]
+        pub(crate) fn project_ref<'pin>(
+            self: _moorage::__private::Pin<&'pin Self>,
+        ) -> __FooProjectionRef<'pin, T> {
+            unsafe {
+                let Self { field } = self.get_ref();
+                __FooProjectionRef {
+                    field: _moorage::__private::Pin::new_unchecked(field),
+                }
+            }
+        }
+    }
+    #[forbid(unaligned_references, safe_packed_borrows)]
+    fn __assert_not_repr_packed<T>(this: &Foo<T>)
+    where
+        T: Clone,
+    {
+        let _ = &this.field;
+    }
+    #[allow(missing_debug_implementations)]
+    pub struct __Foo<'pin, T>
+    where
+        T: Clone,
+    {
+        __moorage_use_generics:
+            _moorage::__private::AlwaysUnpin<'pin, (_moorage::__private::PhantomData<T>)>,
+        __field0: T,
+    }
+    impl<'pin, T> _moorage::__private::Unpin for Foo<T>
+    where
+        T: Clone,
+        __Foo<'pin, T>: _moorage::__private::Unpin,
+    {
+    }
+    #[doc(hidden)]
+    unsafe impl<'pin, T> _moorage::UnsafeUnpin for Foo<T>
+    where
+        T: Clone,
+        __Foo<'pin, T>: _moorage::__private::Unpin,
+    {
+    }
+    impl<T> _moorage::__private::Drop for Foo<T>
+    where
+        T: Clone,
+    {
+        #[allow(clippy::missing_inline_in_public_items)]
+        fn drop(&mut self) {
+            unsafe {
+                let __pinned_self = _moorage::__private::Pin::new_unchecked(self);
+                _moorage::__private::PinnedDrop::drop(__pinned_self);
+            }
+        }
+    }
+};
+#[doc(hidden)]
+#[allow(unused_qualifications)]
+impl<T> ::moorage::__private::PinnedDrop for Foo<T>
+where
+    T: Clone,
+{
+    unsafe fn drop(self: Pin<&mut Self>) {
+        #[allow(clippy::needless_pass_by_value)]
+        fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>)
+        where
+            T: Clone,
+        {
+            fn __drop_inner() {}
+            <Foo<T>>::tidy(&__self);
+            let Foo::<T> { field } = &*__self;
+            let _ = Foo::<T> {
+                field: field.clone(),
+            };
+            let _ = <Foo<T> as Clone>::clone;
+            fn nested(this: &Foo<u8>) -> Self {
+                Self::helper(this)
+            }
+            impl Bar {
+                fn method(&self) -> Self {
+                    Self
+                }
+            }
+            macro_rules! again {
+                () => {
+                    __self.field.clone()
+                };
+            }
+            let _ = again!();
+            println!("{:p}", __self);
+            keep! {fn inner(self) {} Self}
+        }
+        __drop_inner(self);
+    }
+}
