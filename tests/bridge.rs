@@ -1,8 +1,11 @@
 //! The token bridge, end to end: items pass through `#[moorage]` and
-//! `#[pinned_drop]` and come out as they went in, every kind of token tree
-//! included, so the program below compiles and computes what it says.
+//! `#[pinned_drop]`, every kind of token tree included, some handed back as
+//! the compiler's own and some rebuilt by the core, so the program below
+//! compiles and computes what it says.
 
 #![allow(dead_code)]
+
+use std::pin::Pin;
 
 use moorage::{moorage, pinned_drop};
 
@@ -36,12 +39,20 @@ macro_rules! fragments {
 fragments!(struct FromFragments(Vec<(u8, u16)>); 1 + 1; 'x);
 fragments!(pub(crate) struct FromFragmentsPub(Option<&'static str>); 2 * 2; 'y);
 
-struct Hooked;
+#[moorage(PinnedDrop)]
+struct Hooked<'a> {
+    #[pin]
+    seen: &'a std::cell::Cell<(u8, char, &'static str)>,
+}
 
+// The body is rewritten token by token inside the macro calls (`self`
+// becomes `__self`), so literals travel both ways.
 #[pinned_drop]
-impl Hooked {
-    fn hook(&self) -> u8 {
-        7
+impl PinnedDrop for Hooked<'_> {
+    fn drop(self: Pin<&mut Self>) {
+        let text: &'static str = concat!("r\"", r#"a\b"#, '\'', "\u{e9}");
+        self.seen.set((b'\x07' + 0x1_u8, 'é', text));
+        assert_eq!(format!("{:?}", self.seen.get().0), "8");
     }
 }
 
@@ -69,5 +80,7 @@ fn items_pass_through_with_every_kind_of_token() {
     let data = [0_u8; 4];
     assert_eq!(FromFragmentsPub(Some("s"), &data).1.len(), 4);
 
-    assert_eq!(Hooked.hook(), 7);
+    let seen = std::cell::Cell::new((0, ' ', ""));
+    drop(Hooked { seen: &seen });
+    assert_eq!(seen.get(), (8, 'é', "r\"a\\b'é"));
 }

@@ -7,18 +7,203 @@
 //! `unsafe` code and a set of rules that are easy to break; `#[moorage]`
 //! generates it, together with what keeps it sound.
 //!
-//! - [`moorage`] on a struct or enum, with `#[pin]` on the fields to pin,
-//!   generates `project()` and `project_ref()` and, on request,
-//!   `project_replace()`.
-//! - The type implements [`Unpin`](core::marker::Unpin) only when every
-//!   pinned field does, unless [`UnsafeUnpin`] or `!Unpin` is asked for.
-//! - The type may not implement `Drop` itself: a plain `Drop` could move a
-//!   pinned field. Drop code goes into a [`pinned_drop`] hook, which sees
-//!   `self` pinned.
-//! - Packed layouts are refused: their fields cannot be pinned in place.
+//! # Projection
 //!
-//! The crate is `no_std` and has no run-time cost: a projection compiles to
-//! the same code as a hand-written one.
+//! Put [`#[moorage]`](moorage) on a struct and `#[pin]` on the fields to
+//! pin. `project()` turns a `Pin<&mut Self>` into a value with a
+//! `Pin<&mut Field>` for every pinned field and a `&mut Field` for the
+//! others; `project_ref()` does the same for `Pin<&Self>`.
+//!
+//! ```
+//! use std::future::Future;
+//! use std::pin::Pin;
+//! use std::task::{Context, Poll};
+//!
+//! use moorage::moorage;
+//!
+//! /// Counts the polls of the future it wraps.
+//! #[moorage]
+//! struct Counted<F> {
+//!     #[pin]
+//!     inner: F,
+//!     polls: u32,
+//! }
+//!
+//! impl<F: Future> Future for Counted<F> {
+//!     type Output = (F::Output, u32);
+//!
+//!     fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<Self::Output> {
+//!         let this = self.project();
+//!         *this.polls += 1; // `&mut u32`
+//!         match this.inner.poll(cx) { // `Pin<&mut F>`
+//!             Poll::Ready(output) => Poll::Ready((output, *this.polls)),
+//!             Poll::Pending => Poll::Pending,
+//!         }
+//!     }
+//! }
+//! ```
+//!
+//! Tuple structs work the same way, with fields `.0`, `.1`, ….
+//!
+//! # Naming the projection types
+//!
+//! The projection types have names nobody can write unless given one:
+//! `project = Name` and `project_ref = Name` name them, so that a function
+//! can return them or a pattern can match them.
+//!
+//! ```
+//! use std::pin::Pin;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage(project = BufferProj)]
+//! struct Buffer<T> {
+//!     #[pin]
+//!     source: T,
+//!     filled: usize,
+//! }
+//!
+//! fn parts<T>(buffer: Pin<&mut Buffer<T>>) -> BufferProj<'_, T> {
+//!     buffer.project()
+//! }
+//! # let mut buffer = std::pin::pin!(Buffer { source: 1_u8, filled: 0 });
+//! # let BufferProj { source, filled } = parts(buffer.as_mut());
+//! # assert_eq!((*source, *filled), (1, 0));
+//! ```
+//!
+//! # Enums
+//!
+//! An enum projects into a projection enum with one variant per variant;
+//! since a `match` needs its name, an enum gets only the projections it
+//! names.
+//!
+//! ```
+//! use std::pin::Pin;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage(project = StateProj)]
+//! enum State<F> {
+//!     Running(#[pin] F),
+//!     Done { polls: u32 },
+//! }
+//!
+//! fn polls<F>(state: Pin<&mut State<F>>) -> Option<u32> {
+//!     match state.project() {
+//!         StateProj::Running(_future) => None, // `Pin<&mut F>`
+//!         StateProj::Done { polls } => Some(*polls), // `&mut u32`
+//!     }
+//! }
+//! # assert_eq!(polls(std::pin::pin!(State::<()>::Done { polls: 3 })), Some(3));
+//! # assert_eq!(polls(std::pin::pin!(State::Running(()))), None);
+//! ```
+//!
+//! # Replacing a pinned value
+//!
+//! `project_replace` (on an enum, `project_replace = Name`) writes a new
+//! value in place of a pinned one. The pinned fields of the old value are
+//! dropped where they stand, never moved; the other fields come back in the
+//! owned projection.
+//!
+//! ```
+//! use std::pin::Pin;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage(project_replace = SlotOwn)]
+//! enum Slot<F, T> {
+//!     Pending(#[pin] F),
+//!     Ready(T),
+//!     Taken,
+//! }
+//!
+//! fn take<F, T>(slot: Pin<&mut Slot<F, T>>) -> Option<T> {
+//!     match slot.project_replace(Slot::Taken) {
+//!         SlotOwn::Ready(value) => Some(value),
+//!         SlotOwn::Pending(_) | SlotOwn::Taken => None,
+//!     }
+//! }
+//! # assert_eq!(take(std::pin::pin!(Slot::<(), u8>::Pending(()))), None);
+//! # let mut slot = std::pin::pin!(Slot::<(), u8>::Ready(4));
+//! # assert_eq!(take(slot.as_mut()), Some(4));
+//! # assert_eq!(take(slot.as_mut()), None);
+//! ```
+//!
+//! # `Unpin`
+//!
+//! A type is `Unpin` exactly when all its pinned fields are; the unpinned
+//! ones do not matter. `#[moorage(!Unpin)]` makes a type never `Unpin`, and
+//! `#[moorage(UnsafeUnpin)]` leaves the condition to an [`UnsafeUnpin`]
+//! implementation written by hand. Implementing `Unpin` directly is refused.
+//!
+//! ```
+//! use std::marker::PhantomPinned;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage]
+//! struct Node {
+//!     #[pin]
+//!     _pinned: PhantomPinned,
+//!     value: u8,
+//! }
+//!
+//! #[moorage]
+//! struct Plain<T> {
+//!     #[pin]
+//!     value: T,
+//!     _ignored: PhantomPinned,
+//! }
+//!
+//! fn is_unpin<T: Unpin>() {}
+//! is_unpin::<Plain<u8>>();
+//! // is_unpin::<Node>(); // does not compile
+//! ```
+//!
+//! # Drop
+//!
+//! A plain `Drop` could move a pinned field out of `&mut self`, so a type
+//! declared with `#[moorage]` may not implement `Drop`. With the argument
+//! `PinnedDrop`, its drop code goes into a [`#[pinned_drop]`](pinned_drop)
+//! implementation, which sees `self` pinned:
+//!
+//! ```
+//! use std::pin::Pin;
+//!
+//! use moorage::{moorage, pinned_drop};
+//!
+//! #[moorage(PinnedDrop)]
+//! struct Registration<'a> {
+//!     #[pin]
+//!     id: u32,
+//!     log: &'a std::cell::RefCell<Vec<u32>>,
+//! }
+//!
+//! #[pinned_drop]
+//! impl PinnedDrop for Registration<'_> {
+//!     fn drop(self: Pin<&mut Self>) {
+//!         let this = self.project();
+//!         this.log.borrow_mut().push(*this.id);
+//!     }
+//! }
+//!
+//! let log = std::cell::RefCell::new(Vec::new());
+//! drop(Registration { id: 7, log: &log });
+//! assert_eq!(*log.borrow(), [7]);
+//! ```
+//!
+//! `PinnedDrop` and `project_replace` exclude each other: replacing a value
+//! would skip its hook.
+//!
+//! # Packed layouts
+//!
+//! The fields of a `#[repr(packed)]` struct may not be aligned, so they can
+//! be neither pinned in place nor borrowed: `#[moorage]` refuses such types.
+//!
+//! # Cost
+//!
+//! None at run time: `project()` compiles to what a hand-written unsafe
+//! projection does. The crate is `no_std`.
 #![no_std]
 #![doc(test(attr(deny(warnings))))]
 
@@ -35,18 +220,27 @@ pub use moorage_macros::pinned_drop;
 
 /// The `Unpin` of a type declared with `#[moorage(UnsafeUnpin)]`.
 ///
-/// Such a type implements [`Unpin`](core::marker::Unpin) exactly when it
+/// Such a type implements [`Unpin`] exactly when it
 /// implements this trait, which lets its author write the condition by
 /// hand, for example only when a type parameter is `Unpin`:
 ///
 /// ```
-/// struct Wrapper<T> {
-///     inner: T,
+/// use moorage::{moorage, UnsafeUnpin};
+///
+/// #[moorage(UnsafeUnpin)]
+/// struct Wrapper<K, V> {
+///     #[pin]
+///     key: K,
+///     value: V,
 /// }
 ///
-/// // SAFETY: `Wrapper` never hands out a pinned reference to `inner` unless
-/// // `T` is `Unpin`, so moving a `Wrapper<T: Unpin>` moves nothing pinned.
-/// unsafe impl<T: Unpin> moorage::UnsafeUnpin for Wrapper<T> {}
+/// // SAFETY: with `K: Unpin` a move cannot harm the pinned `key`; `V` is
+/// // never pinned, so it needs no bound.
+/// unsafe impl<K: Unpin, V> UnsafeUnpin for Wrapper<K, V> {}
+///
+/// fn is_unpin<T: Unpin>() {}
+/// is_unpin::<Wrapper<u8, std::marker::PhantomPinned>>();
+/// # let _ = Wrapper { key: 1, value: () }.value;
 /// ```
 ///
 /// # Safety

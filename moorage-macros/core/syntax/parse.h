@@ -74,6 +74,10 @@ Result<Node> parse_expr(ParseStream& input);
 // condition of `if` and `while`, the scrutinee of `match`, the iterator of
 // `for`.
 Result<Node> parse_expr_no_struct(ParseStream& input);
+// An expression at the start of a statement or as a match arm's body,
+// where a block-like expression (`if`, `match`, a block, ...) ends the
+// statement unless `.` or `?` follows; `complete` tells whether it did.
+Result<Node> parse_expr_statement(ParseStream& input, bool& complete);
 // A pattern, alternatives `a | b` included.
 Result<Node> parse_pat(ParseStream& input);
 // A pattern without top-level alternatives (closure parameters, `let`

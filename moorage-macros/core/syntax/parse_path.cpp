@@ -17,9 +17,11 @@ using token::TokenTree;
 
 namespace {
 
-// Keywords that name a path segment instead of refusing one.
+// Keywords that name a path segment instead of refusing one. `try` is a
+// keyword only from 2018 on; 2015 code names modules with it, and the
+// compiler has judged the input by its own edition already.
 bool path_is_segment_keyword(std::string_view text) {
-  return text == "self" || text == "super" || text == "crate" || text == "Self";
+  return text == "self" || text == "super" || text == "crate" || text == "Self" || text == "try";
 }
 
 // The n-th token can name a path segment: an identifier that is no keyword

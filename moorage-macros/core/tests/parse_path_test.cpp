@@ -128,6 +128,8 @@ TEST(ParsePath, TypeStyle) {
       {"self::a", "(Path (PathSegment self) : : (PathSegment a))"},
       {"super::super::a", "(Path (PathSegment super) : : (PathSegment super) : : (PathSegment a))"},
       {"crate::a", "(Path (PathSegment crate) : : (PathSegment a))"},
+      // A 2015 module may be called `try`.
+      {"try::a", "(Path (PathSegment try) : : (PathSegment a))"},
       {"Self::Item", "(Path (PathSegment Self) : : (PathSegment Item))"},
       {"$crate::a", "(Path (PathSegment $crate) : : (PathSegment a))"},
       {"r#type::r#match", "(Path (PathSegment r#type) : : (PathSegment r#match))"},

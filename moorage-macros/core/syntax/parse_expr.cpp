@@ -1,0 +1,1005 @@
+// Expressions: precedence climbing over the binary operators, recursive
+// descent for the prefix, postfix and primary forms.
+//
+// Three things decide how far an expression reaches, and they travel down
+// the recursion together in ExprParseContext:
+//   - whether a path followed by `{` is a struct literal: not in the
+//     condition of `if` and `while`, the scrutinee of `match` or the iterator
+//     of `for`, where that brace is the body. Any group lifts the
+//     restriction again, since its content is parsed from scratch.
+//   - whether `let` may stand as an operand: only in conditions and match
+//     guards, and there only as an operand of `&&` chains.
+//   - whether the expression starts a statement or a match arm body, where a
+//     block-like expression (`if`, `match`, a block, a loop...) ends at its
+//     closing brace unless `.` or `?` continues it.
+//
+// Every tree gets one DepthGuard level in the unary and in the primary
+// parse, and one for each binary operand, so deep input is an error and
+// never a stack overflow. Left-leaning chains (`a + b + c`, `x.f().g()`,
+// `else if`) are read by loops, and count by their length (ExprChainDepth).
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "syntax/parse.h"
+
+namespace moorage::syntax {
+
+namespace {
+
+using token::Delimiter;
+using token::TokenTree;
+
+bool expr_is_depth_error(const Error& error, const ParseStream& input) {
+  return error.text() == DepthGuard::error(input).text();
+}
+
+struct ExprParseContext {
+  bool allow_struct = true;
+  bool allow_let = false;
+  bool stmt = false;
+};
+
+// Long left-leaning chains count towards the nesting depth, one level for
+// every `expr_links_per_level` links: the trees they build are as deep as
+// the chains are long, and printing and dropping a tree recurse.
+constexpr std::size_t expr_links_per_level = 32;
+
+class ExprChainDepth {
+ public:
+  explicit ExprChainDepth(const ParseStream& input) : state_(input.state()) {}
+  ~ExprChainDepth() { state_.depth -= levels_; }
+  ExprChainDepth(const ExprChainDepth&) = delete;
+  ExprChainDepth& operator=(const ExprChainDepth&) = delete;
+
+  // Counts one more link; false once the chain reaches too deep.
+  bool link() {
+    if (++links_ % expr_links_per_level == 0) {
+      ++levels_;
+      ++state_.depth;
+    }
+    return state_.depth <= max_parse_depth;
+  }
+
+ private:
+  ParseState& state_;
+  std::size_t links_ = 0;
+  std::size_t levels_ = 0;
+};
+
+// Binding strength of the binary operators, loosest first.
+enum ExprPrec : int {
+  expr_prec_none = 0,
+  expr_prec_assign,
+  expr_prec_range,
+  expr_prec_or,
+  expr_prec_and,
+  expr_prec_compare,
+  expr_prec_bit_or,
+  expr_prec_bit_xor,
+  expr_prec_bit_and,
+  expr_prec_shift,
+  expr_prec_sum,
+  expr_prec_product,
+  expr_prec_cast,
+};
+
+enum class ExprOpKind { binary, assign, compound, range, cast };
+
+struct ExprBinOp {
+  int prec = expr_prec_none;
+  std::size_t length = 0;
+  ExprOpKind kind = ExprOpKind::binary;
+};
+
+struct ExprOpSpelling {
+  std::string_view chars;
+  int prec;
+  ExprOpKind kind;
+};
+
+// The binary operator at the cursor, if any. Operators are joint punct
+// sequences, so the longer spellings are tried first; a few sequences that
+// are no operator (`...`, `=>`, `->`) are listed so that their first
+// character is not mistaken for one.
+ExprBinOp expr_peek_binop(const ParseStream& input) {
+  if (input.peek_ident("as")) return ExprBinOp{expr_prec_cast, 1, ExprOpKind::cast};
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr || !tree->is_punct()) return ExprBinOp{};
+  static constexpr ExprOpSpelling spellings[] = {
+      {"<<=", expr_prec_assign, ExprOpKind::compound},
+      {">>=", expr_prec_assign, ExprOpKind::compound},
+      {"...", expr_prec_none, ExprOpKind::binary},
+      {"..=", expr_prec_range, ExprOpKind::range},
+      {"..", expr_prec_range, ExprOpKind::range},
+      {"=>", expr_prec_none, ExprOpKind::binary},
+      {"->", expr_prec_none, ExprOpKind::binary},
+      {"==", expr_prec_compare, ExprOpKind::binary},
+      {"!=", expr_prec_compare, ExprOpKind::binary},
+      {"<=", expr_prec_compare, ExprOpKind::binary},
+      {">=", expr_prec_compare, ExprOpKind::binary},
+      {"&&", expr_prec_and, ExprOpKind::binary},
+      {"||", expr_prec_or, ExprOpKind::binary},
+      {"<<", expr_prec_shift, ExprOpKind::binary},
+      {">>", expr_prec_shift, ExprOpKind::binary},
+      {"+=", expr_prec_assign, ExprOpKind::compound},
+      {"-=", expr_prec_assign, ExprOpKind::compound},
+      {"*=", expr_prec_assign, ExprOpKind::compound},
+      {"/=", expr_prec_assign, ExprOpKind::compound},
+      {"%=", expr_prec_assign, ExprOpKind::compound},
+      {"^=", expr_prec_assign, ExprOpKind::compound},
+      {"&=", expr_prec_assign, ExprOpKind::compound},
+      {"|=", expr_prec_assign, ExprOpKind::compound},
+      {"=", expr_prec_assign, ExprOpKind::assign},
+      {"<", expr_prec_compare, ExprOpKind::binary},
+      {">", expr_prec_compare, ExprOpKind::binary},
+      {"+", expr_prec_sum, ExprOpKind::binary},
+      {"-", expr_prec_sum, ExprOpKind::binary},
+      {"*", expr_prec_product, ExprOpKind::binary},
+      {"/", expr_prec_product, ExprOpKind::binary},
+      {"%", expr_prec_product, ExprOpKind::binary},
+      {"&", expr_prec_bit_and, ExprOpKind::binary},
+      {"^", expr_prec_bit_xor, ExprOpKind::binary},
+      {"|", expr_prec_bit_or, ExprOpKind::binary},
+  };
+  for (const ExprOpSpelling& op : spellings) {
+    if (input.peek_punct(op.chars)) return ExprBinOp{op.prec, op.chars.size(), op.kind};
+  }
+  return ExprBinOp{};
+}
+
+Node expr_node(NodeKind kind, std::vector<Node> children) {
+  Node node(kind);
+  node.children() = std::move(children);
+  return node;
+}
+
+// Outer attributes go first among a construct's children.
+void expr_prepend(Node& node, std::vector<Node>& attrs) {
+  if (attrs.empty()) return;
+  std::vector<Node>& children = node.children();
+  children.insert(children.begin(), std::make_move_iterator(attrs.begin()),
+                  std::make_move_iterator(attrs.end()));
+  attrs.clear();
+}
+
+bool expr_peek_outer_attr(const ParseStream& input) {
+  return input.peek_punct("#") && input.peek_group(Delimiter::Bracket, 1);
+}
+
+bool expr_peek_inner_attr(const ParseStream& input) {
+  return input.peek_punct("#") && input.peek_punct("!", 1) &&
+         input.peek_group(Delimiter::Bracket, 2);
+}
+
+Status expr_parse_attrs(ParseStream& input, std::vector<Node>& into) {
+  if (!expr_peek_outer_attr(input)) return token::Ok{};
+  return parse_outer_attributes(input, into);
+}
+
+// `..` or `..=`, but not the `...` of old range patterns.
+bool expr_peek_range(const ParseStream& input) {
+  return input.peek_punct("..") && !input.peek_punct("...");
+}
+
+bool expr_peek_dot_or_try(const ParseStream& input) {
+  return input.peek_punct("?") || (input.peek_punct(".") && !input.peek_punct(".."));
+}
+
+// `!` and a delimited group after a path: a macro call, but not `a != b`.
+bool expr_peek_macro_bang(const ParseStream& input) {
+  const TokenTree* group = input.peek(1);
+  return input.peek_punct("!") && !input.peek_punct("!=") && group != nullptr &&
+         group->is_group() && group->delimiter() != Delimiter::None;
+}
+
+bool expr_is_path_keyword(std::string_view word) {
+  return word == "self" || word == "Self" || word == "super" || word == "crate";
+}
+
+// Whether the next token can start an expression: decides whether `return`,
+// `break` and `yield` have a value and whether a range has an end.
+bool expr_can_begin(const ParseStream& input, const ExprParseContext& ctx) {
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return false;
+  switch (tree->kind()) {
+    case TokenTree::Kind::Group:
+      return !tree->is_group(Delimiter::Brace) || ctx.allow_struct;
+    case TokenTree::Kind::Literal:
+      return true;
+    case TokenTree::Kind::Ident: {
+      if (tree->is_raw() || !is_keyword(tree->text())) return true;
+      if (tree->is_ident("let")) return ctx.allow_let;
+      static constexpr std::string_view starters[] = {
+          "async",  "break", "const", "continue", "false",  "for",   "if",
+          "loop",   "match", "move",  "return",   "static", "true",  "try",
+          "unsafe", "while", "yield", "self",     "Self",   "super", "crate",
+      };
+      for (std::string_view word : starters) {
+        if (tree->is_ident(word)) return true;
+      }
+      return false;
+    }
+    case TokenTree::Kind::Punct:
+      switch (tree->punct_char()) {
+        case '!':
+        case '-':
+        case '*':
+        case '&':
+        case '|':
+        case '<':
+        case '#':
+          return true;
+        case '.':
+          return input.peek_punct("..");
+        case ':':
+          return input.peek_punct("::");
+        case '\'':
+          return input.peek_lifetime();
+        default:
+          return false;
+      }
+  }
+  return false;
+}
+
+// Expressions that end a statement at their closing brace.
+bool expr_is_block_like(const Node& expr) {
+  switch (expr.kind()) {
+    case NodeKind::ExprBlock:
+    case NodeKind::ExprUnsafe:
+    case NodeKind::ExprIf:
+    case NodeKind::ExprMatch:
+    case NodeKind::ExprLoop:
+    case NodeKind::ExprWhile:
+    case NodeKind::ExprForLoop:
+    case NodeKind::ExprTryBlock:
+    case NodeKind::ExprConst:
+      return true;
+    case NodeKind::ExprMacro: {
+      const Node* mac = expr.child(NodeKind::Macro);
+      return mac != nullptr && !mac->empty() &&
+             mac->children().back().token().is_group(Delimiter::Brace);
+    }
+    case NodeKind::ExprGroup: {
+      // A `$b:block` or `$e:expr` fragment is as block-like as its content.
+      if (expr.empty()) return false;
+      const Node& group = expr.children().back();
+      return !group.empty() && expr_is_block_like(group.children().front());
+    }
+    default:
+      return false;
+  }
+}
+
+Result<Node> expr_parse_assoc(ParseStream& input, int min_prec, ExprParseContext ctx);
+Result<Node> expr_parse_unary(ParseStream& input, std::vector<Node> attrs, ExprParseContext ctx);
+
+// Expressions separated by commas, a trailing one allowed, up to the end of
+// `input` (the content of a group).
+Status expr_parse_comma_list(ParseStream& input, std::vector<Node>& into) {
+  while (!input.empty()) {
+    MOORAGE_TRY_ASSIGN(Node expr, parse_expr(input));
+    into.push_back(std::move(expr));
+    if (input.empty()) break;
+    MOORAGE_TRY(input.expect_punct(",", into));
+  }
+  return token::Ok{};
+}
+
+// The optional end of a range whose operator has just been read into
+// `parts`; `..=` needs one.
+Status expr_parse_range_end(ParseStream& input, std::vector<Node>& parts, bool inclusive,
+                            ExprParseContext ctx) {
+  ctx.stmt = false;
+  ctx.allow_let = false;
+  if (!inclusive && !expr_can_begin(input, ctx)) return token::Ok{};
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  MOORAGE_TRY_ASSIGN(Node end, expr_parse_assoc(input, expr_prec_or, ctx));
+  parts.push_back(std::move(end));
+  return token::Ok{};
+}
+
+// Reads `..` or `..=` into `parts`; returns whether it was `..=`.
+bool expr_take_range_op(ParseStream& input, std::vector<Node>& parts) {
+  const bool inclusive = input.peek_punct("..=");
+  parts.push_back(input.leaf());
+  parts.push_back(input.leaf());
+  if (inclusive) parts.push_back(input.leaf());
+  return inclusive;
+}
+
+Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprParseContext ctx) {
+  ctx.stmt = false;
+  bool compared = false;
+  bool ranged = lhs.is(NodeKind::ExprRange);
+  ExprChainDepth chain(input);
+  for (;;) {
+    const ExprBinOp op = expr_peek_binop(input);
+    if (op.prec == expr_prec_none || op.prec < min_prec) break;
+    if (op.prec == expr_prec_compare && compared) {
+      return input.error("comparison operators cannot be chained");
+    }
+    // Ranges do not associate: `a..b..c` leaves the second `..` unread.
+    if (op.kind == ExprOpKind::range && ranged) break;
+    if (!chain.link()) return DepthGuard::error(input);
+    std::vector<Node> parts;
+    parts.push_back(std::move(lhs));
+    NodeKind kind = NodeKind::ExprBinary;
+    if (op.kind == ExprOpKind::cast) {
+      parts.push_back(input.leaf());
+      MOORAGE_TRY_ASSIGN(Node type, parse_type_no_bounds(input));
+      parts.push_back(std::move(type));
+      kind = NodeKind::ExprCast;
+    } else if (op.kind == ExprOpKind::range) {
+      const bool inclusive = expr_take_range_op(input, parts);
+      MOORAGE_TRY(expr_parse_range_end(input, parts, inclusive, ctx));
+      kind = NodeKind::ExprRange;
+    } else {
+      for (std::size_t i = 0; i < op.length; ++i) {
+        parts.push_back(input.leaf());
+      }
+      DepthGuard guard(input);
+      if (guard.too_deep()) return DepthGuard::error(input);
+      ExprParseContext operand = ctx;
+      // `let` chains only through `&&`.
+      if (op.prec != expr_prec_and) operand.allow_let = false;
+      // Assignments associate to the right, everything else to the left.
+      const bool right = op.kind == ExprOpKind::assign || op.kind == ExprOpKind::compound;
+      MOORAGE_TRY_ASSIGN(Node rhs, expr_parse_assoc(input, right ? op.prec : op.prec + 1, operand));
+      parts.push_back(std::move(rhs));
+      if (op.kind == ExprOpKind::assign) kind = NodeKind::ExprAssign;
+    }
+    lhs = expr_node(kind, std::move(parts));
+    compared = op.prec == expr_prec_compare;
+    ranged = op.kind == ExprOpKind::range;
+  }
+  return lhs;
+}
+
+// An expression with no operator looser than `min_prec` at its top.
+Result<Node> expr_parse_assoc(ParseStream& input, int min_prec, ExprParseContext ctx) {
+  std::vector<Node> attrs;
+  MOORAGE_TRY(expr_parse_attrs(input, attrs));
+  Node lhs;
+  if (expr_peek_range(input)) {
+    // A range with no start: `..`, `..b`, `..=b`.
+    const bool inclusive = expr_take_range_op(input, attrs);
+    MOORAGE_TRY(expr_parse_range_end(input, attrs, inclusive, ctx));
+    lhs = expr_node(NodeKind::ExprRange, std::move(attrs));
+  } else {
+    MOORAGE_TRY_ASSIGN(lhs, expr_parse_unary(input, std::move(attrs), ctx));
+    if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
+  }
+  return expr_parse_binary(input, std::move(lhs), min_prec, ctx);
+}
+
+// ---- postfix ------------------------------------------------------------
+
+// `.` followed by what it accesses: `.await`, `.0`, `.0.1` (one float
+// literal, kept as one leaf), `.name`, `.name(args)`, `.name::<T>(args)`.
+Result<Node> expr_parse_dot(ParseStream& input, Node receiver) {
+  std::vector<Node> parts;
+  parts.push_back(std::move(receiver));
+  const TokenTree* name = input.peek(1);
+  if (name != nullptr && name->is_literal() && !name->text().empty() && name->text()[0] >= '0' &&
+      name->text()[0] <= '9') {
+    parts.push_back(input.leaf());
+    parts.push_back(input.leaf());
+    return expr_node(NodeKind::ExprField, std::move(parts));
+  }
+  if (name == nullptr || !name->is_ident()) {
+    ParseStream after = input.fork();
+    after.advance();
+    return after.error_expected("identifier or integer");
+  }
+  parts.push_back(input.leaf());
+  if (name->is_ident("await")) {
+    parts.push_back(input.leaf());
+    return expr_node(NodeKind::ExprAwait, std::move(parts));
+  }
+  parts.push_back(input.leaf());
+  if (input.peek_punct("::")) {
+    MOORAGE_TRY_ASSIGN(Node args, parse_angle_bracketed_args(input));
+    parts.push_back(std::move(args));
+    if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
+  }
+  if (!input.peek_group(Delimiter::Parenthesis)) {
+    return expr_node(NodeKind::ExprField, std::move(parts));
+  }
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> args;
+  MOORAGE_TRY(expr_parse_comma_list(content, args));
+  parts.push_back(Node::group(group, std::move(args)));
+  return expr_node(NodeKind::ExprMethodCall, std::move(parts));
+}
+
+// Calls, indexing, `?`, field and method access after an operand.
+Result<Node> expr_parse_postfix(ParseStream& input, Node expr) {
+  ExprChainDepth chain(input);
+  for (;;) {
+    const bool dot = input.peek_punct(".") && !input.peek_punct("..");
+    const bool call = input.peek_group(Delimiter::Parenthesis);
+    const bool index = input.peek_group(Delimiter::Bracket);
+    const bool question = input.peek_punct("?");
+    if (!dot && !call && !index && !question) return expr;
+    if (!chain.link()) return DepthGuard::error(input);
+    if (dot) {
+      MOORAGE_TRY_ASSIGN(expr, expr_parse_dot(input, std::move(expr)));
+      continue;
+    }
+    std::vector<Node> parts;
+    parts.push_back(std::move(expr));
+    if (question) {
+      parts.push_back(input.leaf());
+      expr = expr_node(NodeKind::ExprTry, std::move(parts));
+      continue;
+    }
+    const TokenTree& group = input.advance();
+    ParseStream content = input.enter(group);
+    std::vector<Node> inner;
+    if (call) {
+      MOORAGE_TRY(expr_parse_comma_list(content, inner));
+    } else {
+      MOORAGE_TRY_ASSIGN(Node subscript, parse_expr(content));
+      inner.push_back(std::move(subscript));
+      MOORAGE_TRY(content.expect_end());
+    }
+    parts.push_back(Node::group(group, std::move(inner)));
+    expr = expr_node(call ? NodeKind::ExprCall : NodeKind::ExprIndex, std::move(parts));
+  }
+}
+
+// ---- primary expressions ----------------------------------------------------
+
+Result<Node> expr_parse_condition(ParseStream& input) {
+  ExprParseContext ctx;
+  ctx.allow_struct = false;
+  ctx.allow_let = true;
+  return expr_parse_assoc(input, expr_prec_assign, ctx);
+}
+
+Result<Node> expr_parse_block(ParseStream& input, std::vector<Node> parts) {
+  MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
+  parts.push_back(std::move(block));
+  return expr_node(NodeKind::ExprBlock, std::move(parts));
+}
+
+// `()`, `(a)`, `(a,)`, `(a, b)`.
+Result<Node> expr_parse_paren(ParseStream& input) {
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> inner;
+  NodeKind kind = NodeKind::ExprTuple;
+  if (!content.empty()) {
+    MOORAGE_TRY_ASSIGN(Node first, parse_expr(content));
+    inner.push_back(std::move(first));
+    if (content.empty()) {
+      kind = NodeKind::ExprParen;
+    } else {
+      MOORAGE_TRY(content.expect_punct(",", inner));
+      MOORAGE_TRY(expr_parse_comma_list(content, inner));
+    }
+  }
+  std::vector<Node> parts;
+  parts.push_back(Node::group(group, std::move(inner)));
+  return expr_node(kind, std::move(parts));
+}
+
+// `[a, b]` or `[x; n]`.
+Result<Node> expr_parse_array(ParseStream& input) {
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> inner;
+  NodeKind kind = NodeKind::ExprArray;
+  if (!content.empty()) {
+    MOORAGE_TRY_ASSIGN(Node first, parse_expr(content));
+    inner.push_back(std::move(first));
+    if (content.eat_punct(";", inner)) {
+      MOORAGE_TRY_ASSIGN(Node count, parse_expr(content));
+      inner.push_back(std::move(count));
+      MOORAGE_TRY(content.expect_end());
+      kind = NodeKind::ExprRepeat;
+    } else if (!content.empty()) {
+      MOORAGE_TRY(content.expect_punct(",", inner));
+      MOORAGE_TRY(expr_parse_comma_list(content, inner));
+    }
+  }
+  std::vector<Node> parts;
+  parts.push_back(Node::group(group, std::move(inner)));
+  return expr_node(kind, std::move(parts));
+}
+
+// `a`, `a: 1` or `0: x` inside a struct literal.
+Result<Node> expr_parse_field_value(ParseStream& input) {
+  Node field(NodeKind::FieldValue);
+  std::vector<Node>& children = field.children();
+  MOORAGE_TRY(expr_parse_attrs(input, children));
+  const TokenTree* member = input.peek();
+  const bool numbered = member != nullptr && member->is_literal();
+  if (numbered) {
+    children.push_back(input.leaf());
+  } else {
+    MOORAGE_TRY_ASSIGN(Node name, input.parse_ident());
+    children.push_back(std::move(name));
+  }
+  if (input.peek_punct(":") && !input.peek_punct("::")) {
+    children.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node value, parse_expr(input));
+    children.push_back(std::move(value));
+  } else if (numbered) {
+    // A tuple index has no shorthand.
+    return input.error_expected("`:`");
+  }
+  return field;
+}
+
+// The braces of a struct literal after its path (already in `parts`).
+Result<Node> expr_parse_struct(ParseStream& input, std::vector<Node> parts) {
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> fields;
+  while (!content.empty()) {
+    if (content.peek_punct("..") && !content.peek_punct("..=")) {
+      fields.push_back(content.leaf());
+      fields.push_back(content.leaf());
+      if (!content.empty()) {
+        MOORAGE_TRY_ASSIGN(Node base, parse_expr(content));
+        fields.push_back(std::move(base));
+      }
+      MOORAGE_TRY(content.expect_end());
+      break;
+    }
+    MOORAGE_TRY_ASSIGN(Node field, expr_parse_field_value(content));
+    fields.push_back(std::move(field));
+    if (content.empty()) break;
+    MOORAGE_TRY(content.expect_punct(",", fields));
+  }
+  parts.push_back(Node::group(group, std::move(fields)));
+  return expr_node(NodeKind::ExprStruct, std::move(parts));
+}
+
+// `path!` and its group, after the path (the last of `parts`).
+Node expr_take_macro(ParseStream& input, std::vector<Node>& parts) {
+  Node mac(NodeKind::Macro);
+  mac.children().push_back(std::move(parts.back()));
+  parts.pop_back();
+  mac.children().push_back(input.leaf());
+  mac.children().push_back(input.leaf());
+  return mac;
+}
+
+// A path and what it heads: a macro call, a struct literal, or the path.
+Result<Node> expr_parse_path(ParseStream& input, ExprParseContext ctx) {
+  std::vector<Node> parts;
+  MOORAGE_TRY(parse_qpath(input, PathStyle::Expr, parts));
+  const bool qualified = parts.front().is(NodeKind::QSelf);
+  if (!qualified && expr_peek_macro_bang(input)) {
+    Node mac = expr_take_macro(input, parts);
+    parts.push_back(std::move(mac));
+    return expr_node(NodeKind::ExprMacro, std::move(parts));
+  }
+  if (ctx.allow_struct && input.peek_group(Delimiter::Brace)) {
+    return expr_parse_struct(input, std::move(parts));
+  }
+  return expr_node(NodeKind::ExprPath, std::move(parts));
+}
+
+// A `$e:expr` fragment, which acts like parentheses. A `$p:path` fragment
+// can still head a struct literal.
+Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx) {
+  const TokenTree& group = *input.peek();
+  if (ctx.allow_struct && input.peek_group(Delimiter::Brace, 1)) {
+    ParseStream fork = input.fork();
+    std::vector<Node> parts;
+    if (parse_qpath(fork, PathStyle::Expr, parts).ok() && fork.peek_group(Delimiter::Brace)) {
+      input.advance_to(fork);
+      return expr_parse_struct(input, std::move(parts));
+    }
+  }
+  ParseStream inner = input.enter(group);
+  Result<Node> content = parse_expr(inner);
+  // Too deep stays too deep; any other misfit is the fragment's.
+  if (!content.ok() && expr_is_depth_error(content.error(), inner))
+    return std::move(content).error();
+  if (!content.ok() || !inner.empty()) return input.error_expected("expression");
+  std::vector<Node> children;
+  children.push_back(std::move(*content));
+  std::vector<Node> parts;
+  parts.push_back(Node::group(input.advance(), std::move(children)));
+  return expr_node(NodeKind::ExprGroup, std::move(parts));
+}
+
+// `if` ... `else if` ... `else` ...: read as a loop, each link waiting for
+// its `else` branch, then nested from the last link back.
+Result<Node> expr_parse_if(ParseStream& input) {
+  std::vector<Node> links;
+  Node tail;
+  bool has_tail = false;
+  ExprChainDepth chain(input);
+  for (;;) {
+    if (!chain.link()) return DepthGuard::error(input);
+    Node link(NodeKind::ExprIf);
+    std::vector<Node>& children = link.children();
+    children.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node condition, expr_parse_condition(input));
+    children.push_back(std::move(condition));
+    MOORAGE_TRY_ASSIGN(Node then, parse_block(input));
+    children.push_back(std::move(then));
+    const bool more = input.eat_keyword("else", children);
+    links.push_back(std::move(link));
+    if (!more) break;
+    if (input.peek_ident("if")) continue;
+    if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::None)) {
+      MOORAGE_TRY_ASSIGN(tail, parse_block(input));
+      has_tail = true;
+      break;
+    }
+    Lookahead lookahead(input);
+    lookahead.peek_ident("if");
+    lookahead.peek_group(Delimiter::Brace, "`{`");
+    return lookahead.error();
+  }
+  if (!has_tail) {
+    tail = std::move(links.back());
+    links.pop_back();
+  }
+  while (!links.empty()) {
+    links.back().children().push_back(std::move(tail));
+    tail = std::move(links.back());
+    links.pop_back();
+  }
+  return tail;
+}
+
+// `pat (if guard)? => body ,?`
+Result<Node> expr_parse_arm(ParseStream& input) {
+  Node arm(NodeKind::Arm);
+  std::vector<Node>& children = arm.children();
+  MOORAGE_TRY(expr_parse_attrs(input, children));
+  MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
+  children.push_back(std::move(pat));
+  if (input.eat_keyword("if", children)) {
+    ExprParseContext ctx;
+    ctx.allow_let = true;
+    MOORAGE_TRY_ASSIGN(Node guard, expr_parse_assoc(input, expr_prec_assign, ctx));
+    children.push_back(std::move(guard));
+  }
+  MOORAGE_TRY(input.expect_punct("=>", children));
+  bool complete = false;
+  MOORAGE_TRY_ASSIGN(Node body, parse_expr_statement(input, complete));
+  children.push_back(std::move(body));
+  // The comma may go after a block-like body, and after the last arm.
+  if (!input.eat_punct(",", children) && !complete && !input.empty()) {
+    return input.error_expected("`,`");
+  }
+  return arm;
+}
+
+Result<Node> expr_parse_match(ParseStream& input) {
+  std::vector<Node> parts;
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node scrutinee, parse_expr_no_struct(input));
+  parts.push_back(std::move(scrutinee));
+  if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> arms;
+  if (expr_peek_inner_attr(content)) MOORAGE_TRY(parse_inner_attributes(content, arms));
+  while (!content.empty()) {
+    MOORAGE_TRY_ASSIGN(Node arm, expr_parse_arm(content));
+    arms.push_back(std::move(arm));
+  }
+  parts.push_back(Node::group(group, std::move(arms)));
+  return expr_node(NodeKind::ExprMatch, std::move(parts));
+}
+
+// The loops, after their label (if any, in `parts`).
+Result<Node> expr_parse_loop(ParseStream& input, std::vector<Node> parts) {
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
+  parts.push_back(std::move(body));
+  return expr_node(NodeKind::ExprLoop, std::move(parts));
+}
+
+Result<Node> expr_parse_while(ParseStream& input, std::vector<Node> parts) {
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node condition, expr_parse_condition(input));
+  parts.push_back(std::move(condition));
+  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
+  parts.push_back(std::move(body));
+  return expr_node(NodeKind::ExprWhile, std::move(parts));
+}
+
+Result<Node> expr_parse_for(ParseStream& input, std::vector<Node> parts) {
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
+  parts.push_back(std::move(pat));
+  MOORAGE_TRY(input.expect_keyword("in", parts));
+  MOORAGE_TRY_ASSIGN(Node iterator, parse_expr_no_struct(input));
+  parts.push_back(std::move(iterator));
+  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
+  parts.push_back(std::move(body));
+  return expr_node(NodeKind::ExprForLoop, std::move(parts));
+}
+
+// `'a: loop {}`, `'a: while ...`, `'a: for ...`, `'a: {}`.
+Result<Node> expr_parse_labeled(ParseStream& input) {
+  Node label(NodeKind::Label);
+  MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
+  label.children().push_back(std::move(lifetime));
+  MOORAGE_TRY(input.expect_punct(":", label.children()));
+  std::vector<Node> parts;
+  parts.push_back(std::move(label));
+  Lookahead lookahead(input);
+  if (lookahead.peek_ident("loop")) return expr_parse_loop(input, std::move(parts));
+  if (lookahead.peek_ident("while")) return expr_parse_while(input, std::move(parts));
+  if (lookahead.peek_ident("for")) return expr_parse_for(input, std::move(parts));
+  if (lookahead.peek_group(Delimiter::Brace, "`{`")) {
+    return expr_parse_block(input, std::move(parts));
+  }
+  return lookahead.error();
+}
+
+Result<Node> expr_parse_closure_param(ParseStream& input) {
+  Node param(NodeKind::ClosureParam);
+  std::vector<Node>& children = param.children();
+  MOORAGE_TRY(expr_parse_attrs(input, children));
+  MOORAGE_TRY_ASSIGN(Node pat, parse_pat_no_top_alt(input));
+  children.push_back(std::move(pat));
+  if (input.peek_punct(":") && !input.peek_punct("::")) {
+    children.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
+    children.push_back(std::move(type));
+  }
+  return param;
+}
+
+// `for<'a>`? `const`? `static`? `async`? `move`? `|params|` body. Without a
+// return type the body is any expression and reaches as far as it can.
+Result<Node> expr_parse_closure(ParseStream& input, ExprParseContext ctx) {
+  std::vector<Node> parts;
+  if (input.peek_ident("for")) {
+    MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
+    parts.push_back(std::move(binder));
+  }
+  input.eat_keyword("const", parts);
+  input.eat_keyword("static", parts);
+  input.eat_keyword("async", parts);
+  input.eat_keyword("move", parts);
+  if (!input.eat_punct("||", parts)) {
+    MOORAGE_TRY(input.expect_punct("|", parts));
+    while (!input.peek_punct("|")) {
+      MOORAGE_TRY_ASSIGN(Node param, expr_parse_closure_param(input));
+      parts.push_back(std::move(param));
+      if (input.peek_punct("|")) break;
+      if (!input.eat_punct(",", parts)) return input.error_expected("`,` or `|`");
+    }
+    parts.push_back(input.leaf());
+  }
+  if (input.peek_punct("->")) {
+    MOORAGE_TRY_ASSIGN(Node ret, parse_return_type(input));
+    parts.push_back(std::move(ret));
+    MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
+    parts.push_back(std::move(block));
+  } else {
+    ctx.allow_let = false;
+    ctx.stmt = false;
+    MOORAGE_TRY_ASSIGN(Node body, expr_parse_assoc(input, expr_prec_assign, ctx));
+    parts.push_back(std::move(body));
+  }
+  return expr_node(NodeKind::ExprClosure, std::move(parts));
+}
+
+// `return`, `break 'a`, `continue 'a`, `yield`, each with its optional
+// label and value.
+Result<Node> expr_parse_jump(ParseStream& input, NodeKind kind, ExprParseContext ctx) {
+  std::vector<Node> parts;
+  parts.push_back(input.leaf());
+  if ((kind == NodeKind::ExprBreak || kind == NodeKind::ExprContinue) && input.peek_lifetime()) {
+    MOORAGE_TRY_ASSIGN(Node label, parse_lifetime(input));
+    parts.push_back(std::move(label));
+  }
+  ctx.allow_let = false;
+  ctx.stmt = false;
+  if (kind != NodeKind::ExprContinue && expr_can_begin(input, ctx)) {
+    MOORAGE_TRY_ASSIGN(Node value, expr_parse_assoc(input, expr_prec_assign, ctx));
+    parts.push_back(std::move(value));
+  }
+  return expr_node(kind, std::move(parts));
+}
+
+// `let pat = scrutinee` in a condition; the scrutinee binds tighter than
+// `&&`, which chains the next condition.
+Result<Node> expr_parse_let(ParseStream& input, ExprParseContext ctx) {
+  std::vector<Node> parts;
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
+  parts.push_back(std::move(pat));
+  if (!input.peek_punct("=") || input.peek_punct("==") || input.peek_punct("=>")) {
+    return input.error_expected("`=`");
+  }
+  parts.push_back(input.leaf());
+  ctx.allow_let = false;
+  ctx.stmt = false;
+  MOORAGE_TRY_ASSIGN(Node scrutinee, expr_parse_assoc(input, expr_prec_compare, ctx));
+  parts.push_back(std::move(scrutinee));
+  return expr_node(NodeKind::ExprLet, std::move(parts));
+}
+
+// A keyword and the block after it: `unsafe {}`, `const {}`, `try {}`,
+// `async move? {}`.
+Result<Node> expr_parse_keyword_block(ParseStream& input, NodeKind kind) {
+  std::vector<Node> parts;
+  parts.push_back(input.leaf());
+  if (kind == NodeKind::ExprAsync) input.eat_keyword("move", parts);
+  MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
+  parts.push_back(std::move(block));
+  return expr_node(kind, std::move(parts));
+}
+
+Node expr_take_leaf(ParseStream& input, NodeKind kind) {
+  Node node(kind);
+  node.children().push_back(input.leaf());
+  return node;
+}
+
+// An expression starting with an identifier: a keyword form or a path.
+Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
+  const TokenTree& word = *input.peek();
+  if (word.is_raw()) return expr_parse_path(input, ctx);
+  const std::string_view text = word.text();
+  if (text == "true" || text == "false") return expr_take_leaf(input, NodeKind::ExprLit);
+  if (text == "_") return expr_take_leaf(input, NodeKind::ExprInfer);
+  if (text == "if") return expr_parse_if(input);
+  if (text == "match") return expr_parse_match(input);
+  if (text == "loop") return expr_parse_loop(input, {});
+  if (text == "while") return expr_parse_while(input, {});
+  if (text == "for") {
+    if (input.peek_punct("<", 1)) return expr_parse_closure(input, ctx);
+    return expr_parse_for(input, {});
+  }
+  if (text == "unsafe") return expr_parse_keyword_block(input, NodeKind::ExprUnsafe);
+  if (text == "const") {
+    if (input.peek_group(Delimiter::Brace, 1)) {
+      return expr_parse_keyword_block(input, NodeKind::ExprConst);
+    }
+    return expr_parse_closure(input, ctx);
+  }
+  if (text == "async") {
+    const std::size_t after = input.peek_ident("move", 1) ? 2 : 1;
+    if (input.peek_punct("|", after)) return expr_parse_closure(input, ctx);
+    return expr_parse_keyword_block(input, NodeKind::ExprAsync);
+  }
+  if (text == "static" || text == "move") return expr_parse_closure(input, ctx);
+  if (text == "try") {
+    if (input.peek_group(Delimiter::Brace, 1)) {
+      return expr_parse_keyword_block(input, NodeKind::ExprTryBlock);
+    }
+    // `try!(...)` from 2015-edition crates, where `try` is no keyword: the
+    // path parser refuses the name, so its one-segment path is built here.
+    ParseStream after = input.fork();
+    after.advance();
+    if (expr_peek_macro_bang(after)) {
+      Node segment(NodeKind::PathSegment);
+      segment.children().push_back(input.leaf());
+      std::vector<Node> parts;
+      parts.push_back(expr_node(NodeKind::Path, {}));
+      parts.back().children().push_back(std::move(segment));
+      Node mac = expr_take_macro(input, parts);
+      parts.push_back(std::move(mac));
+      return expr_node(NodeKind::ExprMacro, std::move(parts));
+    }
+    // A 2015-edition module named `try`.
+    if (input.peek_punct("::", 1)) return expr_parse_path(input, ctx);
+  }
+  if (text == "return") return expr_parse_jump(input, NodeKind::ExprReturn, ctx);
+  if (text == "break") return expr_parse_jump(input, NodeKind::ExprBreak, ctx);
+  if (text == "continue") return expr_parse_jump(input, NodeKind::ExprContinue, ctx);
+  if (text == "yield") return expr_parse_jump(input, NodeKind::ExprYield, ctx);
+  if (text == "let") {
+    if (!ctx.allow_let) return input.error("expected expression, found `let` statement");
+    return expr_parse_let(input, ctx);
+  }
+  if (!is_keyword(text) || expr_is_path_keyword(text)) return expr_parse_path(input, ctx);
+  return input.error_expected("expression");
+}
+
+Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return input.error_expected("expression");
+  if (input.peek_lifetime()) return expr_parse_labeled(input);
+  switch (tree->kind()) {
+    case TokenTree::Kind::Group:
+      switch (tree->delimiter()) {
+        case Delimiter::None:
+          return expr_parse_invisible(input, ctx);
+        case Delimiter::Parenthesis:
+          return expr_parse_paren(input);
+        case Delimiter::Bracket:
+          return expr_parse_array(input);
+        case Delimiter::Brace:
+          return expr_parse_block(input, {});
+      }
+      break;
+    case TokenTree::Kind::Literal:
+      return expr_take_leaf(input, NodeKind::ExprLit);
+    case TokenTree::Kind::Ident:
+      return expr_parse_word(input, ctx);
+    case TokenTree::Kind::Punct:
+      if (tree->is_punct('|')) return expr_parse_closure(input, ctx);
+      if (tree->is_punct('<') || input.peek_punct("::")) return expr_parse_path(input, ctx);
+      break;
+  }
+  return input.error_expected("expression");
+}
+
+// Prefix operators, then an operand with its trailers. Outer attributes
+// belong to the outermost node built here: `#[a] x.f()` puts them on the
+// method call, `#[a] -x` on the negation.
+Result<Node> expr_parse_unary(ParseStream& input, std::vector<Node> attrs, ExprParseContext ctx) {
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  MOORAGE_TRY(expr_parse_attrs(input, attrs));
+  ExprParseContext operand = ctx;
+  operand.allow_let = false;
+  operand.stmt = false;
+  if (input.peek_punct("&")) {
+    // `&&x` arrives as two joint `&`: each takes one reference.
+    NodeKind kind = NodeKind::ExprReference;
+    attrs.push_back(input.leaf());
+    if (input.peek_ident("raw") && (input.peek_ident("const", 1) || input.peek_ident("mut", 1))) {
+      attrs.push_back(input.leaf());
+      attrs.push_back(input.leaf());
+      kind = NodeKind::ExprRawAddr;
+    } else {
+      input.eat_keyword("mut", attrs);
+    }
+    MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
+    attrs.push_back(std::move(value));
+    return expr_node(kind, std::move(attrs));
+  }
+  if (input.peek_punct("*") || input.peek_punct("!") || input.peek_punct("-")) {
+    attrs.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
+    attrs.push_back(std::move(value));
+    return expr_node(NodeKind::ExprUnary, std::move(attrs));
+  }
+  MOORAGE_TRY_ASSIGN(Node expr, expr_parse_primary(input, ctx));
+  // A `let` took everything it binds; a block-like expression opening a
+  // statement only continues with `.` or `?`.
+  const bool ends = expr.is(NodeKind::ExprLet) ||
+                    (ctx.stmt && expr_is_block_like(expr) && !expr_peek_dot_or_try(input));
+  if (!ends) {
+    MOORAGE_TRY_ASSIGN(expr, expr_parse_postfix(input, std::move(expr)));
+  }
+  expr_prepend(expr, attrs);
+  return expr;
+}
+
+}  // namespace
+
+Result<Node> parse_expr(ParseStream& input) {
+  return expr_parse_assoc(input, expr_prec_assign, ExprParseContext{});
+}
+
+Result<Node> parse_expr_no_struct(ParseStream& input) {
+  ExprParseContext ctx;
+  ctx.allow_struct = false;
+  return expr_parse_assoc(input, expr_prec_assign, ctx);
+}
+
+Result<Node> parse_expr_statement(ParseStream& input, bool& complete) {
+  ExprParseContext ctx;
+  ctx.stmt = true;
+  MOORAGE_TRY_ASSIGN(Node expr, expr_parse_assoc(input, expr_prec_assign, ctx));
+  complete = expr_is_block_like(expr);
+  return expr;
+}
+
+}  // namespace moorage::syntax

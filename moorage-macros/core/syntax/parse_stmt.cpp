@@ -1,0 +1,251 @@
+// Blocks and statements.
+//
+// A statement is told apart by its first tokens after the outer attributes:
+// an item keyword (or the weak and combined ones: `union S`, `auto trait`,
+// `unsafe fn`, `const fn`, but not `const {` or `unsafe {`), `let`, a macro
+// call that stands alone, or else an expression. Expression statements are
+// where the block-like rule bites: `if a {} -1` is two statements, while
+// `match x {}.len()` is one.
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "syntax/parse.h"
+
+namespace moorage::syntax {
+
+namespace {
+
+using token::Delimiter;
+using token::TokenTree;
+
+bool stmt_is_depth_error(const Error& error, const ParseStream& input) {
+  return error.text() == DepthGuard::error(input).text();
+}
+
+bool stmt_peek_outer_attr(const ParseStream& input, std::size_t n) {
+  return input.peek_punct("#", n) && input.peek_group(Delimiter::Bracket, n + 1);
+}
+
+bool stmt_peek_inner_attr(const ParseStream& input) {
+  return input.peek_punct("#") && input.peek_punct("!", 1) &&
+         input.peek_group(Delimiter::Bracket, 2);
+}
+
+// The index of the first token after the outer attributes.
+std::size_t stmt_skip_outer_attrs(const ParseStream& input) {
+  std::size_t n = 0;
+  while (stmt_peek_outer_attr(input, n))
+    n += 2;
+  return n;
+}
+
+bool stmt_peek_any(const ParseStream& input, std::size_t n,
+                   std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words) {
+    if (input.peek_ident(word, n)) return true;
+  }
+  return false;
+}
+
+// Whether an item starts at the n-th token.
+bool stmt_starts_item(const ParseStream& input, std::size_t n) {
+  const TokenTree* tree = input.peek(n);
+  if (tree == nullptr || !tree->is_ident() || tree->is_raw()) return false;
+  if (stmt_peek_any(input, n,
+                    {"fn", "struct", "enum", "impl", "trait", "mod", "use", "extern", "type", "pub",
+                     "macro"})) {
+    return true;
+  }
+  // `static ||` and `const ||` are closures, `const {}` a const block.
+  if (input.peek_ident("static", n) || input.peek_ident("const", n)) {
+    if (input.peek_punct("|", n + 1) || input.peek_group(Delimiter::Brace, n + 1) ||
+        stmt_peek_any(input, n + 1, {"move", "static"})) {
+      return false;
+    }
+    if (input.peek_ident("async", n + 1)) {
+      return !(input.peek_punct("|", n + 2) || input.peek_ident("move", n + 2));
+    }
+    return true;
+  }
+  if (input.peek_ident("unsafe", n)) {
+    return stmt_peek_any(input, n + 1, {"fn", "impl", "trait", "extern", "mod", "auto"});
+  }
+  if (input.peek_ident("async", n)) return stmt_peek_any(input, n + 1, {"fn", "unsafe", "extern"});
+  if (input.peek_ident("union", n)) return input.peek_plain_ident(n + 1);
+  if (input.peek_ident("auto", n)) return input.peek_ident("trait", n + 1);
+  if (input.peek_ident("default", n)) {
+    return stmt_peek_any(input, n + 1, {"impl", "fn", "unsafe", "async", "const", "type"});
+  }
+  if (input.peek_ident("macro_rules", n)) {
+    return input.peek_punct("!", n + 1) && input.peek_plain_ident(n + 2);
+  }
+  return false;
+}
+
+// A `$i:item` fragment where a statement goes.
+bool stmt_peek_invisible_item(const ParseStream& input) {
+  if (!input.peek_group(Delimiter::None)) return false;
+  const ParseStream inner = input.enter(*input.peek());
+  return stmt_starts_item(inner, stmt_skip_outer_attrs(inner));
+}
+
+// The index of the group of a macro call `path! (...)` starting at the n-th
+// token, or 0 when none starts there.
+std::size_t stmt_macro_group(const ParseStream& input, std::size_t n) {
+  if (input.peek_punct("::", n)) n += 2;
+  for (;;) {
+    // `return !(x)` is no macro call: keywords name none, but `self::`,
+    // `super::` and `crate::` may lead to one, and 2015-edition code still
+    // calls `try!`.
+    const TokenTree* name = input.peek(n);
+    if (name == nullptr || !name->is_ident()) return 0;
+    if (!name->is_raw() && is_keyword(name->text()) && !name->is_ident("self") &&
+        !name->is_ident("super") && !name->is_ident("crate") && !name->is_ident("try")) {
+      return 0;
+    }
+    ++n;
+    if (!input.peek_punct("::", n)) break;
+    n += 2;
+  }
+  if (!input.peek_punct("!", n) || input.peek_punct("!=", n)) return 0;
+  const TokenTree* group = input.peek(n + 1);
+  if (group == nullptr || !group->is_group() || group->delimiter() == Delimiter::None) return 0;
+  return n + 1;
+}
+
+// A macro call stands as a statement unless it goes on as an expression:
+// after braces only `.` and `?` continue it (`m! {} - 1` is two
+// statements), after parentheses or brackets anything but `;` does.
+bool stmt_macro_stands_alone(const ParseStream& input, std::size_t group) {
+  if (input.peek_group(Delimiter::Brace, group)) {
+    return !(input.peek_punct("?", group + 1) ||
+             (input.peek_punct(".", group + 1) && !input.peek_punct("..", group + 1)));
+  }
+  return input.peek(group + 1) == nullptr || input.peek_punct(";", group + 1);
+}
+
+Status stmt_parse_attrs(ParseStream& input, std::vector<Node>& into) {
+  if (!stmt_peek_outer_attr(input, 0)) return token::Ok{};
+  return parse_outer_attributes(input, into);
+}
+
+// `let pat (: type)? (= expr (else block)?)? ;`
+Result<Node> stmt_parse_local(ParseStream& input) {
+  Node local(NodeKind::StmtLocal);
+  std::vector<Node>& children = local.children();
+  MOORAGE_TRY(stmt_parse_attrs(input, children));
+  children.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
+  children.push_back(std::move(pat));
+  if (input.peek_punct(":") && !input.peek_punct("::")) {
+    children.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
+    children.push_back(std::move(type));
+  }
+  if (input.peek_punct("=") && !input.peek_punct("==") && !input.peek_punct("=>")) {
+    children.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node init, parse_expr(input));
+    children.push_back(std::move(init));
+    if (input.eat_keyword("else", children)) {
+      MOORAGE_TRY_ASSIGN(Node diverge, parse_block(input));
+      children.push_back(std::move(diverge));
+    }
+  }
+  MOORAGE_TRY(input.expect_punct(";", children));
+  return local;
+}
+
+Result<Node> stmt_parse_macro(ParseStream& input) {
+  Node stmt(NodeKind::StmtMacro);
+  std::vector<Node>& children = stmt.children();
+  MOORAGE_TRY(stmt_parse_attrs(input, children));
+  Node mac(NodeKind::Macro);
+  if (input.peek_ident("try")) {
+    // The path parser refuses the keyword; `try!` has a one-segment path.
+    Node segment(NodeKind::PathSegment);
+    segment.children().push_back(input.leaf());
+    Node path(NodeKind::Path);
+    path.children().push_back(std::move(segment));
+    mac.children().push_back(std::move(path));
+  } else {
+    MOORAGE_TRY_ASSIGN(Node path, parse_path(input, PathStyle::Mod));
+    mac.children().push_back(std::move(path));
+  }
+  MOORAGE_TRY(input.expect_punct("!", mac.children()));
+  mac.children().push_back(input.leaf());
+  children.push_back(std::move(mac));
+  input.eat_punct(";", children);
+  return stmt;
+}
+
+}  // namespace
+
+Result<Node> parse_block(ParseStream& input) {
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  const TokenTree* tree = input.peek();
+  if (tree != nullptr && tree->is_group(Delimiter::None)) {
+    // A `$b:block` fragment.
+    ParseStream inner = input.enter(*tree);
+    Result<Node> content = parse_block(inner);
+    // Too deep stays too deep; any other misfit is the fragment's.
+    if (!content.ok() && stmt_is_depth_error(content.error(), inner))
+      return std::move(content).error();
+    if (!content.ok() || !inner.empty()) return input.error_expected("`{`");
+    std::vector<Node> children;
+    children.push_back(std::move(*content));
+    Node block(NodeKind::Block);
+    block.children().push_back(Node::group(input.advance(), std::move(children)));
+    return block;
+  }
+  if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> stmts;
+  if (stmt_peek_inner_attr(content)) MOORAGE_TRY(parse_inner_attributes(content, stmts));
+  MOORAGE_TRY(parse_stmts(content, stmts));
+  Node block(NodeKind::Block);
+  block.children().push_back(Node::group(group, std::move(stmts)));
+  return block;
+}
+
+Status parse_stmts(ParseStream& input, std::vector<Node>& into) {
+  while (!input.empty()) {
+    MOORAGE_TRY_ASSIGN(Node stmt, parse_stmt(input));
+    into.push_back(std::move(stmt));
+  }
+  return token::Ok{};
+}
+
+Result<Node> parse_stmt(ParseStream& input) {
+  DepthGuard guard(input);
+  if (guard.too_deep()) return DepthGuard::error(input);
+  if (input.peek_punct(";")) {
+    Node empty(NodeKind::StmtEmpty);
+    empty.children().push_back(input.leaf());
+    return empty;
+  }
+  const std::size_t start = stmt_skip_outer_attrs(input);
+  if (stmt_starts_item(input, start) || (start == 0 && stmt_peek_invisible_item(input))) {
+    Node stmt(NodeKind::StmtItem);
+    MOORAGE_TRY_ASSIGN(Node item, parse_item(input));
+    stmt.children().push_back(std::move(item));
+    return stmt;
+  }
+  if (input.peek_ident("let", start)) return stmt_parse_local(input);
+  const std::size_t group = stmt_macro_group(input, start);
+  if (group != 0 && stmt_macro_stands_alone(input, group)) return stmt_parse_macro(input);
+  bool complete = false;
+  MOORAGE_TRY_ASSIGN(Node expr, parse_expr_statement(input, complete));
+  Node stmt(NodeKind::StmtExpr);
+  stmt.children().push_back(std::move(expr));
+  // Only the last statement of a block, or a block-like one, goes without `;`.
+  if (!input.eat_punct(";", stmt.children()) && !complete && !input.empty()) {
+    return input.error_expected("`;`");
+  }
+  return stmt;
+}
+
+}  // namespace moorage::syntax
