@@ -20,9 +20,11 @@ const MODULES: &[&str] = &["token", "syntax", "quote", "utils", "moorage", "pinn
 const TOOL_ONLY: &[&str] = &["token/lexer.cpp"];
 
 /// Cargo hands build scripts of proc-macro crates `OPT_LEVEL=0` in every
-/// profile, so the level is chosen here: the core runs inside every user's
-/// build, and a light optimisation pays for itself at once.
-const OPT_LEVEL: &str = "-O1";
+/// profile, so the level is chosen here. `-Og` builds a third faster than
+/// `-O1` and runs within a few percent of it; `-O0` would build another
+/// fifth faster but make every expansion about four times slower, in every
+/// user's build.
+const OPT_LEVEL: &str = "-Og";
 
 fn main() {
     let manifest_dir = PathBuf::from(env_var("CARGO_MANIFEST_DIR"));

@@ -18,7 +18,7 @@ using token::TokenTree;
 
 namespace {
 
-Node expand_attribute(std::string_view text) {
+Node expand_attribute(quote::Template text) {
   return syntax::parse_generated(quote::quote(text), syntax::parse_attribute);
 }
 

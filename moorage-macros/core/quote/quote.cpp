@@ -62,7 +62,7 @@ class TemplateReader {
         ++pos_;
         TokenStream& into = current();
         into.push_back(TokenTree::punct('\'', Spacing::Joint, span_));
-        into.push_back(TokenTree::ident(word(), span_));
+        into.push_back(TokenTree::ident(token::Text::borrowed(word()), span_));
       } else if (quote_is_ident_start(c)) {
         std::string_view name = word();
         if (name == "r" && pos_ + 1 < text_.size() && text_[pos_] == '#' &&
@@ -70,10 +70,10 @@ class TemplateReader {
           ++pos_;
           current().push_back(TokenTree::ident("r#" + std::string(word()), span_));
         } else {
-          current().push_back(TokenTree::ident(name, span_));
+          current().push_back(TokenTree::ident(token::Text::borrowed(name), span_));
         }
       } else if (c >= '0' && c <= '9') {
-        current().push_back(TokenTree::literal(word(), span_));
+        current().push_back(TokenTree::literal(token::Text::borrowed(word()), span_));
       } else if (token::is_punct_char(c)) {
         ++pos_;
         current().push_back(TokenTree::punct(c, joint_follows() ? Spacing::Joint : Spacing::Alone,
@@ -124,22 +124,22 @@ std::string quote_fill(std::string_view pattern, std::string_view value) {
 
 }  // namespace
 
-void append_spanned(TokenStream& out, SpanId span, std::string_view text,
+void append_spanned(TokenStream& out, SpanId span, Template text,
                     std::initializer_list<Arg> args) {
-  TemplateReader(text, span, args).read_into(out);
+  TemplateReader(text.text, span, args).read_into(out);
 }
 
-void append(TokenStream& out, std::string_view text, std::initializer_list<Arg> args) {
+void append(TokenStream& out, Template text, std::initializer_list<Arg> args) {
   append_spanned(out, token::call_site, text, args);
 }
 
-TokenStream quote_spanned(SpanId span, std::string_view text, std::initializer_list<Arg> args) {
+TokenStream quote_spanned(SpanId span, Template text, std::initializer_list<Arg> args) {
   TokenStream out;
   append_spanned(out, span, text, args);
   return out;
 }
 
-TokenStream quote(std::string_view text, std::initializer_list<Arg> args) {
+TokenStream quote(Template text, std::initializer_list<Arg> args) {
   return quote_spanned(token::call_site, text, args);
 }
 

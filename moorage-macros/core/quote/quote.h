@@ -14,6 +14,8 @@
 //
 // Templates are written in this code, not by users: a malformed one is a bug
 // and throws std::logic_error, which the entry reports as an internal error.
+// They are string literals, and the tokens borrow their text: a Template can
+// only be made from a `const char*`, which in this code is always one.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,12 @@
 #include "token/token_tree.h"
 
 namespace moorage::quote {
+
+// The text of a template: a string literal.
+struct Template {
+  Template(const char* literal) : text(literal) {}  // NOLINT(google-explicit-constructor)
+  std::string_view text;
+};
 
 // One interpolated piece of a template.
 struct Arg {
@@ -36,14 +44,14 @@ struct Arg {
   token::TokenStream tokens;
 };
 
-token::TokenStream quote(std::string_view text, std::initializer_list<Arg> args = {});
-token::TokenStream quote_spanned(token::SpanId span, std::string_view text,
+token::TokenStream quote(Template text, std::initializer_list<Arg> args = {});
+token::TokenStream quote_spanned(token::SpanId span, Template text,
                                  std::initializer_list<Arg> args = {});
 
 // Appends the template's tokens to `out`: for building a stream piece by
 // piece, in loops.
-void append(token::TokenStream& out, std::string_view text, std::initializer_list<Arg> args = {});
-void append_spanned(token::TokenStream& out, token::SpanId span, std::string_view text,
+void append(token::TokenStream& out, Template text, std::initializer_list<Arg> args = {});
+void append_spanned(token::TokenStream& out, token::SpanId span, Template text,
                     std::initializer_list<Arg> args = {});
 
 // A new identifier from `pattern`, whose one `{}` is replaced by the text of

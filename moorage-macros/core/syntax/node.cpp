@@ -142,6 +142,12 @@ std::string_view kind_name(NodeKind kind) {
   return "?";
 }
 
+Node::Node(const Node& other) = default;
+Node::Node(Node&& other) noexcept = default;
+Node& Node::operator=(const Node& other) = default;
+Node& Node::operator=(Node&& other) noexcept = default;
+Node::~Node() = default;
+
 Node Node::leaf(TokenTree tree) {
   Node node(NodeKind::Token);
   node.token_ = std::move(tree);

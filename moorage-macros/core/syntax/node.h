@@ -200,6 +200,12 @@ std::string_view kind_name(NodeKind kind);
 class Node {
  public:
   explicit Node(NodeKind kind = NodeKind::Verbatim) : kind_(kind) {}
+  // Out of line, as TokenTree's: nodes move through every parse function.
+  Node(const Node& other);
+  Node(Node&& other) noexcept;
+  Node& operator=(const Node& other);
+  Node& operator=(Node&& other) noexcept;
+  ~Node();
 
   static Node leaf(token::TokenTree tree);
   // A parsed group: `tree` is the group as it was read, `children` its

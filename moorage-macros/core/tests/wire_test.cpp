@@ -114,7 +114,8 @@ Request sample_request() {
 }
 
 TEST(WireRequest, NumbersTreesDepthFirstAndSpansByKind) {
-  auto streams = decode(sample_request());
+  const Request request = sample_request();  // the trees borrow its text
+  auto streams = decode(request);
   ASSERT_TRUE(streams) << streams.error().text();
   ASSERT_EQ(streams->size(), 2u);
   const TokenStream& first = (*streams)[0];
@@ -156,7 +157,8 @@ TEST(WireRequest, NumbersTreesDepthFirstAndSpansByKind) {
 }
 
 TEST(WireResponse, HandsBackUntouchedTreesAndWritesNewOnes) {
-  auto streams = decode(sample_request());
+  const Request request = sample_request();  // the trees borrow its text
+  auto streams = decode(request);
   ASSERT_TRUE(streams);
   const TokenStream& first = (*streams)[0];
   const TokenTree& parens = first[1];
@@ -182,7 +184,8 @@ TEST(WireResponse, HandsBackUntouchedTreesAndWritesNewOnes) {
 TEST(WireResponse, RebuildingAGroupWithTheSameTreesReusesNothingButTheTrees) {
   // A group made anew around the very same content is a new group whose
   // content is still made of input trees.
-  auto streams = decode(sample_request());
+  const Request request = sample_request();  // the trees borrow its text
+  auto streams = decode(request);
   ASSERT_TRUE(streams);
   const TokenTree& braces = (*streams)[1][0];
   TokenStream out{TokenTree::group(Delimiter::Brace, braces.stream(), braces.span())};

@@ -1,8 +1,47 @@
 #include "token/token_tree.h"
 
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace moorage::token {
+
+// ---- Text -------------------------------------------------------------------
+
+Text Text::owned(std::string_view text) {
+  if (text.empty()) return Text();
+  // One allocation: the count, then the characters.
+  auto* owner = static_cast<std::size_t*>(::operator new(sizeof(std::size_t) + text.size()));
+  *owner = 1;
+  char* data = reinterpret_cast<char*>(owner + 1);
+  std::memcpy(data, text.data(), text.size());
+  return Text(data, text.size(), owner);
+}
+
+Text& Text::operator=(const Text& other) {
+  if (other.owner_ != nullptr) ++*other.owner_;
+  release();
+  data_ = other.data_;
+  size_ = other.size_;
+  owner_ = other.owner_;
+  return *this;
+}
+
+Text& Text::operator=(Text&& other) noexcept {
+  if (this != &other) {
+    release();
+    data_ = other.data_;
+    size_ = other.size_;
+    owner_ = other.owner_;
+    other.owner_ = nullptr;
+  }
+  return *this;
+}
+
+void Text::release() {
+  if (owner_ != nullptr && --*owner_ == 0) ::operator delete(owner_);
+  owner_ = nullptr;
+}
 
 // ---- TokenStream ----------------------------------------------------------
 
@@ -107,6 +146,12 @@ bool TokenStream::same_input_trees(const TokenStream& other) const {
 
 // ---- TokenTree ------------------------------------------------------------
 
+TokenTree::TokenTree(const TokenTree& other) = default;
+TokenTree::TokenTree(TokenTree&& other) noexcept = default;
+TokenTree& TokenTree::operator=(const TokenTree& other) = default;
+TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
+TokenTree::~TokenTree() = default;
+
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span) {
   return group(delimiter, std::move(stream), span, span, span);
 }
@@ -123,10 +168,10 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span,
   return tree;
 }
 
-TokenTree TokenTree::ident(std::string_view text, SpanId span) {
+TokenTree TokenTree::ident(Text text, SpanId span) {
   TokenTree tree;
   tree.kind_ = Kind::Ident;
-  tree.text_ = text;
+  tree.text_ = std::move(text);
   tree.span_ = span;
   return tree;
 }
@@ -140,10 +185,10 @@ TokenTree TokenTree::punct(char ch, Spacing spacing, SpanId span) {
   return tree;
 }
 
-TokenTree TokenTree::literal(std::string_view text, SpanId span) {
+TokenTree TokenTree::literal(Text text, SpanId span) {
   TokenTree tree;
   tree.kind_ = Kind::Literal;
-  tree.text_ = text;
+  tree.text_ = std::move(text);
   tree.span_ = span;
   return tree;
 }
@@ -175,11 +220,12 @@ TokenTree TokenTree::with_origin(std::uint32_t origin) const {
 }
 
 bool TokenTree::is_raw() const {
-  return is_ident() && text_.size() > 2 && text_[0] == 'r' && text_[1] == '#';
+  const std::string_view text = text_.view();
+  return is_ident() && text.size() > 2 && text[0] == 'r' && text[1] == '#';
 }
 
 std::string_view TokenTree::unraw() const {
-  std::string_view text = text_;
+  std::string_view text = text_.view();
   if (is_raw()) text.remove_prefix(2);
   return text;
 }

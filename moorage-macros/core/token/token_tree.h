@@ -32,6 +32,42 @@ enum class Spacing : std::uint8_t { Alone, Joint };
 
 class TokenTree;
 
+// The text of an identifier or literal. Copies share it: either it is
+// borrowed from storage that outlives every tree of the macro call (the
+// compiler's request buffer, a template written in this code), or it is
+// owned, counted like a stream's trees. A tree is copied far more often than
+// it is made, and a std::string per tree made copying the core's main cost.
+class Text {
+ public:
+  Text() = default;
+  // A view of `text`, which must outlive every tree that holds it.
+  static Text borrowed(std::string_view text) { return Text(text.data(), text.size(), nullptr); }
+  // A copy of `text`.
+  static Text owned(std::string_view text);
+
+  Text(const Text& other) : data_(other.data_), size_(other.size_), owner_(other.owner_) {
+    if (owner_ != nullptr) ++*owner_;
+  }
+  Text(Text&& other) noexcept : data_(other.data_), size_(other.size_), owner_(other.owner_) {
+    other.owner_ = nullptr;
+  }
+  Text& operator=(const Text& other);
+  Text& operator=(Text&& other) noexcept;
+  ~Text() { release(); }
+
+  std::string_view view() const { return std::string_view(data_, size_); }
+
+ private:
+  Text(const char* data, std::size_t size, std::size_t* owner)
+      : data_(data), size_(size), owner_(owner) {}
+  void release();
+
+  const char* data_ = "";
+  std::size_t size_ = 0;
+  // The count of the copies sharing owned text; the text follows it.
+  std::size_t* owner_ = nullptr;
+};
+
 class TokenStream {
  public:
   using const_iterator = std::vector<TokenTree>::const_iterator;
@@ -83,16 +119,29 @@ class TokenTree {
   // A placeholder: a punctuation tree with no character. Only ever
   // overwritten, never printed.
   TokenTree() = default;
+  // Out of line: trees are copied and moved everywhere, and inlining these
+  // at every site costs more build time than the calls cost at run time.
+  TokenTree(const TokenTree& other);
+  TokenTree(TokenTree&& other) noexcept;
+  TokenTree& operator=(const TokenTree& other);
+  TokenTree& operator=(TokenTree&& other) noexcept;
+  ~TokenTree();
 
   // A group whose delimiters both carry `span`.
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span);
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span, SpanId open,
                          SpanId close);
   // `text` is the identifier as written; a raw identifier keeps its `r#`.
-  static TokenTree ident(std::string_view text, SpanId span);
+  static TokenTree ident(std::string_view text, SpanId span) {
+    return ident(Text::owned(text), span);
+  }
+  static TokenTree ident(Text text, SpanId span);
   static TokenTree punct(char ch, Spacing spacing, SpanId span);
   // `text` is the literal as written in source, quotes and suffix included.
-  static TokenTree literal(std::string_view text, SpanId span);
+  static TokenTree literal(std::string_view text, SpanId span) {
+    return literal(Text::owned(text), span);
+  }
+  static TokenTree literal(Text text, SpanId span);
   // A string literal whose value is `value`, escaped as the compiler escapes
   // the string literals it makes.
   static TokenTree string_literal(std::string_view value, SpanId span);
@@ -104,7 +153,7 @@ class TokenTree {
   bool is_literal() const { return kind_ == Kind::Literal; }
   bool is_group(Delimiter delimiter) const { return is_group() && delimiter_ == delimiter; }
   // An identifier with exactly this text (`r#` included for raw ones).
-  bool is_ident(std::string_view text) const { return is_ident() && text_ == text; }
+  bool is_ident(std::string_view text) const { return is_ident() && text_.view() == text; }
   bool is_punct(char ch) const { return is_punct() && ch_ == ch; }
 
   // For a group: the span that runs from its opening to its closing delimiter.
@@ -120,7 +169,7 @@ class TokenTree {
   SpanId span_close() const { return close_; }
 
   // Identifier or literal text as written.
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return text_.view(); }
   bool is_raw() const;
   // Identifier text without a raw prefix: `r#type` gives `type`.
   std::string_view unraw() const;
@@ -141,7 +190,7 @@ class TokenTree {
   SpanId open_ = call_site;
   SpanId close_ = call_site;
   std::uint32_t origin_ = 0;
-  std::string text_;
+  Text text_;
   TokenStream stream_;
 };
 

@@ -129,8 +129,10 @@ class RequestDecoder {
           if (!reader_.read_text(text) || text.empty()) return malformed(reader_, "bad text");
           const std::uint32_t origin = next_origin();
           const SpanId span = next_span();
-          TokenTree tree = tag == kIdent ? TokenTree::ident(text, span)
-                                         : TokenTree::literal(text, span);
+          // The request buffer outlives every tree of the call.
+          const Text borrowed = Text::borrowed(text);
+          TokenTree tree = tag == kIdent ? TokenTree::ident(borrowed, span)
+                                         : TokenTree::literal(borrowed, span);
           trees.push_back(tree.with_origin(origin));
           break;
         }

@@ -68,6 +68,7 @@ enum Tag : std::uint8_t {
 inline constexpr std::size_t max_depth = 256;
 
 // Decodes a request. Every tree carries its input tree number + 1 as origin.
+// The trees borrow their text from `data`, which must outlive them.
 Result<std::vector<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size);
 
 // Encodes a response. Trees with an origin become REUSE records.
