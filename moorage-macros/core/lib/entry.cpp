@@ -90,4 +90,6 @@ extern "C" std::int32_t moorage_expand(std::uint32_t entry, const std::uint8_t* 
   }
 }
 
-extern "C" void moorage_free(std::uint8_t* data, std::size_t /*len*/) noexcept { std::free(data); }
+extern "C" void moorage_free(std::uint8_t* data, std::size_t /*len*/) noexcept {
+  std::free(data);
+}

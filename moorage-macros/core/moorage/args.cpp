@@ -74,15 +74,16 @@ token::Result<PinContent> args_read_pin_attribute(const Node& attr) {
   return content;
 }
 
-std::string args_text(const TokenTree& ident) { return std::string(ident.text()); }
+std::string args_text(const TokenTree& ident) {
+  return std::string(ident.text());
+}
 
 // `name = Value` after the identifier `name`, with the duplicate test.
 token::Result<TokenTree> args_read_value(ParseStream& input, const TokenTree& name,
                                          bool already_given) {
   const std::string text = args_text(name);
   if (input.empty()) {
-    return Error::at(name.span(),
-                     "expected `" + text + " = <identifier>`, found `" + text + "`");
+    return Error::at(name.span(), "expected `" + text + " = <identifier>`, found `" + text + "`");
   }
   std::vector<Node> eq;
   MOORAGE_TRY(input.expect_punct("=", eq));
@@ -92,8 +93,7 @@ token::Result<TokenTree> args_read_value(ParseStream& input, const TokenTree& na
   }
   MOORAGE_TRY_ASSIGN(Node value, input.parse_ident());
   if (already_given) {
-    return Error::spanning(name.span(), value.token().span(),
-                           "duplicate `" + text + "` argument");
+    return Error::spanning(name.span(), value.token().span(), "duplicate `" + text + "` argument");
   }
   return value.token();
 }
@@ -131,8 +131,7 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
         MOORAGE_TRY_ASSIGN(project_ref, args_read_value(input, ident, project_ref.has_value()));
       } else if (text == "project_replace") {
         if (input.peek_punct("=")) {
-          MOORAGE_TRY_ASSIGN(replace_name,
-                             args_read_value(input, ident, replace_span.has_value()));
+          MOORAGE_TRY_ASSIGN(replace_name, args_read_value(input, ident, replace_span.has_value()));
         } else if (replace_span) {
           return Error::at(ident.span(), "duplicate `project_replace` argument");
         }
@@ -159,9 +158,9 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
                                                  "` is already specified by `project` argument");
     }
     if (replace_name && project_ref && replace_name->text() == project_ref->text()) {
-      return Error::at(replace_name->span(),
-                       "name `" + args_text(*replace_name) +
-                           "` is already specified by `project_ref` argument");
+      return Error::at(
+          replace_name->span(),
+          "name `" + args_text(*replace_name) + "` is already specified by `project_ref` argument");
     }
   }
   if (pinned_drop && replace_span) {

@@ -35,7 +35,8 @@ token::Result<FrontEndInput> front_end_parse(const TokenStream& tokens) {
   }
 
   utils::Attributes attrs;
-  for (const Node& attr : parsed.attrs) attrs.push_back(&attr);
+  for (const Node& attr : parsed.attrs)
+    attrs.push_back(&attr);
   if (const Node* pin = utils::find(attrs, "pin")) {
     return syntax::error_at(*pin,
                             "#[pin] attribute may only be used on fields of structs or variants");
@@ -52,7 +53,8 @@ token::Result<FrontEndInput> front_end_parse(const TokenStream& tokens) {
 token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenStream& input) {
   MOORAGE_TRY_ASSIGN(FrontEndInput item, front_end_parse(input));
   TokenStream out;
-  for (const Node& attr : item.attrs) syntax::print(attr, out);
+  for (const Node& attr : item.attrs)
+    syntax::print(attr, out);
   quote::append(out,
                 "#[derive(::moorage::__private::__MoorageInternalDerive)]"
                 "#[pin(__private(#args))]",

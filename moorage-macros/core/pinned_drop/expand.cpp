@@ -30,7 +30,8 @@ std::vector<Node>& expand_body(Node& method) {
 
 std::size_t expand_first_statement(const std::vector<Node>& body) {
   std::size_t at = 0;
-  while (at < body.size() && body[at].is(NodeKind::Attribute)) ++at;
+  while (at < body.size() && body[at].is(NodeKind::Attribute))
+    ++at;
   return at;
 }
 
@@ -46,10 +47,11 @@ void expand_impl(Node& block) {
 
   Node& trait_path = *block.child(NodeKind::Path);
   const token::SpanId trait_span = syntax::PathView(trait_path).get_ident()->span();
-  trait_path = syntax::parse_generated(quote::quote_spanned(trait_span, "::moorage::__private::PinnedDrop"),
-                            [](syntax::ParseStream& input) {
-                              return syntax::parse_path(input, syntax::PathStyle::Type);
-                            });
+  trait_path =
+      syntax::parse_generated(quote::quote_spanned(trait_span, "::moorage::__private::PinnedDrop"),
+                              [](syntax::ParseStream& input) {
+                                return syntax::parse_path(input, syntax::PathStyle::Type);
+                              });
 
   const auto& parts = block.children();
   const Node* self_ty = nullptr;
@@ -85,15 +87,18 @@ void expand_impl(Node& block) {
     Node& sig = *inner.child(NodeKind::Signature);
     auto& s = sig.children();
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-      if (s[i].is_ident("fn")) s[i + 1].set_token(TokenTree::ident("__drop_inner", token::call_site));
+      if (s[i].is_ident("fn"))
+        s[i + 1].set_token(TokenTree::ident("__drop_inner", token::call_site));
     }
     *sig.child(NodeKind::Generics) = generics;
     *sig.child(NodeKind::WhereClause) = where_clause;
     Node pattern(NodeKind::PatIdent);
-    if (was_mut) pattern.children().push_back(Node::leaf(TokenTree::ident("mut", token::call_site)));
+    if (was_mut)
+      pattern.children().push_back(Node::leaf(TokenTree::ident("mut", token::call_site)));
     pattern.children().push_back(Node::leaf(TokenTree::ident("__self", self_token.span())));
     Node arg(NodeKind::FnArg);
-    for (const Node& attr : receiver_attrs) arg.children().push_back(attr);
+    for (const Node& attr : receiver_attrs)
+      arg.children().push_back(attr);
     arg.children().push_back(std::move(pattern));
     arg.children().push_back(Node::leaf(TokenTree::punct(':', Spacing::Alone, token::call_site)));
     arg.children().push_back(receiver_ty);
@@ -111,7 +116,8 @@ void expand_impl(Node& block) {
   Node& sig = *method.child(NodeKind::Signature);
   auto& s = sig.children();
   std::size_t fn_at = 0;
-  while (!s[fn_at].is_ident("fn") && !s[fn_at].is(NodeKind::Abi)) ++fn_at;
+  while (!s[fn_at].is_ident("fn") && !s[fn_at].is(NodeKind::Abi))
+    ++fn_at;
   s.insert(s.begin() + static_cast<std::ptrdiff_t>(fn_at),
            Node::leaf(TokenTree::ident("unsafe", token::call_site)));
   auto& r = expand_receiver(method).children();
@@ -126,8 +132,8 @@ void expand_impl(Node& block) {
   Node inner_stmt(NodeKind::StmtItem);
   inner_stmt.children().push_back(std::move(inner));
   body.push_back(std::move(inner_stmt));
-  body.push_back(syntax::parse_generated(quote::quote("__drop_inner(#self_);", {{"self_", self_token}}),
-                              syntax::parse_stmt));
+  body.push_back(syntax::parse_generated(
+      quote::quote("__drop_inner(#self_);", {{"self_", self_token}}), syntax::parse_stmt));
 }
 
 }  // namespace moorage::pinned_drop

@@ -53,9 +53,9 @@ TokenStream attribute(TokenStream args, Node block) {
     return out;
   }
   expand_impl(block);
-  syntax::append_attribute(
-      block, syntax::parse_generated(quote::quote("#[allow(unused_qualifications)]"),
-                                     syntax::parse_attribute));
+  syntax::append_attribute(block,
+                           syntax::parse_generated(quote::quote("#[allow(unused_qualifications)]"),
+                                                   syntax::parse_attribute));
   return syntax::to_tokens(block);
 }
 

@@ -42,7 +42,8 @@ bool validate_is_pinned_self(const Node& ty_node) {
   const Node& reference = syntax::unwrap_groups(only->children()[0]);
   if (!reference.is(NodeKind::TypeReference)) return false;
   bool is_mut = false;
-  for (const Node& part : reference.children()) is_mut = is_mut || part.is_ident("mut");
+  for (const Node& part : reference.children())
+    is_mut = is_mut || part.is_ident("mut");
   if (!is_mut) return false;
   const Node& target = syntax::unwrap_groups(reference.children().back());
   return target.is(NodeKind::TypePath) && target.child(NodeKind::QSelf) == nullptr &&
@@ -55,7 +56,8 @@ token::Status validate_sig(const Node& method) {
   const Node& sig = *method.child(NodeKind::Signature);
   const auto& parts = sig.children();
   std::size_t fn_at = 0;
-  while (!parts[fn_at].is_ident("fn")) ++fn_at;
+  while (!parts[fn_at].is_ident("fn"))
+    ++fn_at;
   const Node& name = parts[fn_at + 1];
   if (!name.is_ident("drop")) {
     return Error::at(name.token().span(), "method `" + std::string(name.token().text()) +
@@ -77,7 +79,8 @@ token::Status validate_sig(const Node& method) {
   if (args.empty()) return Error::at(params.token().span(), kInvalidArgument);
   if (args.size() > 1) {
     token::TokenStream list;
-    for (const Node& child : params.children()) syntax::print(child, list);
+    for (const Node& child : params.children())
+      syntax::print(child, list);
     // First parameter through last: a trailing comma is not part of it.
     if (!list.empty() && list.back().is_punct(',')) list = list.slice(0, list.size() - 1);
     return Error::spanning(list, kInvalidArgument);
@@ -119,9 +122,11 @@ token::Status validate_impl(const Node& block) {
   }
 
   if (trait_path == nullptr) return syntax::error_at(*self_ty, kInvalidItem);
-  if (!PathView(*trait_path).is_ident("PinnedDrop")) return syntax::error_at(*trait_path, kInvalidItem);
+  if (!PathView(*trait_path).is_ident("PinnedDrop"))
+    return syntax::error_at(*trait_path, kInvalidItem);
   if (unsafe_kw != nullptr) {
-    return Error::at(unsafe_kw->token().span(), "implementing the trait `PinnedDrop` is not unsafe");
+    return Error::at(unsafe_kw->token().span(),
+                     "implementing the trait `PinnedDrop` is not unsafe");
   }
 
   std::vector<const Node*> members;
@@ -132,7 +137,8 @@ token::Status validate_impl(const Node& block) {
     return syntax::error_at(block, "not all trait items implemented, missing: `drop`");
   }
   if (!syntax::unwrap_groups(*self_ty).is(NodeKind::TypePath)) {
-    return syntax::error_at(*self_ty, "implementing the trait `PinnedDrop` on this type is unsupported");
+    return syntax::error_at(*self_ty,
+                            "implementing the trait `PinnedDrop` on this type is unsupported");
   }
 
   for (std::size_t position = 0; position < members.size(); ++position) {

@@ -19,7 +19,9 @@ bool quote_is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-bool quote_is_ident_char(char c) { return quote_is_ident_start(c) || (c >= '0' && c <= '9'); }
+bool quote_is_ident_char(char c) {
+  return quote_is_ident_start(c) || (c >= '0' && c <= '9');
+}
 
 [[noreturn]] void quote_malformed(std::string_view text, std::string_view what) {
   throw std::logic_error("malformed template (" + std::string(what) + "): " + std::string(text));
@@ -45,7 +47,7 @@ class TemplateReader {
         ++pos_;
       } else if (c == '(' || c == '[' || c == '{') {
         ++pos_;
-        const Delimiter d = c == '(' ? Delimiter::Parenthesis
+        const Delimiter d = c == '('   ? Delimiter::Parenthesis
                             : c == '[' ? Delimiter::Bracket
                                        : Delimiter::Brace;
         open.push_back({d, c == '(' ? ')' : c == '[' ? ']' : '}', {}});
@@ -76,8 +78,8 @@ class TemplateReader {
         current().push_back(TokenTree::literal(token::Text::borrowed(word()), span_));
       } else if (token::is_punct_char(c)) {
         ++pos_;
-        current().push_back(TokenTree::punct(c, joint_follows() ? Spacing::Joint : Spacing::Alone,
-                                             span_));
+        current().push_back(
+            TokenTree::punct(c, joint_follows() ? Spacing::Joint : Spacing::Alone, span_));
       } else {
         quote_malformed(text_, "unexpected character");
       }
@@ -88,7 +90,8 @@ class TemplateReader {
  private:
   std::string_view word() {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && quote_is_ident_char(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && quote_is_ident_char(text_[pos_]))
+      ++pos_;
     return text_.substr(start, pos_ - start);
   }
 
@@ -124,8 +127,7 @@ std::string quote_fill(std::string_view pattern, std::string_view value) {
 
 }  // namespace
 
-void append_spanned(TokenStream& out, SpanId span, Template text,
-                    std::initializer_list<Arg> args) {
+void append_spanned(TokenStream& out, SpanId span, Template text, std::initializer_list<Arg> args) {
   TemplateReader(text.text, span, args).read_into(out);
 }
 

@@ -39,7 +39,8 @@ Node views_leaf(char ch, Spacing spacing = Spacing::Alone) {
 
 const Node& unwrap_groups(const Node& node) {
   const Node* current = &node;
-  while (const Node* inner = views_group_content(*current)) current = inner;
+  while (const Node* inner = views_group_content(*current))
+    current = inner;
   return *current;
 }
 
@@ -81,7 +82,9 @@ bool PathView::is_ident(std::string_view text) const {
   return ident != nullptr && ident->text() == text;
 }
 
-const TokenTree& segment_ident(const Node& segment) { return segment.children().front().token(); }
+const TokenTree& segment_ident(const Node& segment) {
+  return segment.children().front().token();
+}
 
 const Node* segment_arguments(const Node& segment) {
   for (const Node& child : segment.children()) {
@@ -108,9 +111,13 @@ const Node& AttributeView::contents() const {
   return *brackets;
 }
 
-const Node* AttributeView::path() const { return contents().child(NodeKind::Path); }
+const Node* AttributeView::path() const {
+  return contents().child(NodeKind::Path);
+}
 
-const Node* AttributeView::args() const { return contents().child(NodeKind::AttrArgs); }
+const Node* AttributeView::args() const {
+  return contents().child(NodeKind::AttrArgs);
+}
 
 AttributeView::Form AttributeView::form() const {
   const Node* a = args();
@@ -137,7 +144,8 @@ std::vector<const Node*> attributes(const Node& node) {
 void append_attribute(Node& node, Node attribute) {
   auto& c = node.children();
   std::size_t at = 0;
-  while (at < c.size() && c[at].is(NodeKind::Attribute)) ++at;
+  while (at < c.size() && c[at].is(NodeKind::Attribute))
+    ++at;
   c.insert(c.begin() + static_cast<std::ptrdiff_t>(at), std::move(attribute));
 }
 
@@ -236,16 +244,22 @@ void push_predicate(Node& where_clause, Node predicate) {
 
 // ---- items ------------------------------------------------------------------
 
-Node& DeriveInputView::vis() const { return *node_->child(NodeKind::Visibility); }
+Node& DeriveInputView::vis() const {
+  return *node_->child(NodeKind::Visibility);
+}
 
 const TokenTree& DeriveInputView::ident() const {
   // [ Attribute* Visibility keyword ident ... ]
   return node_->children()[views_index_of(*node_, NodeKind::Visibility) + 2].token();
 }
 
-Node& DeriveInputView::generics() const { return *node_->child(NodeKind::Generics); }
+Node& DeriveInputView::generics() const {
+  return *node_->child(NodeKind::Generics);
+}
 
-Node& DeriveInputView::where_clause() const { return *node_->child(NodeKind::WhereClause); }
+Node& DeriveInputView::where_clause() const {
+  return *node_->child(NodeKind::WhereClause);
+}
 
 Node* DeriveInputView::fields() const {
   if (Node* named = node_->child(NodeKind::FieldsNamed)) return named;
@@ -266,7 +280,9 @@ std::vector<Node*> DeriveInputView::variants() const {
   return out;
 }
 
-const Node& FieldView::vis() const { return *node_->child(NodeKind::Visibility); }
+const Node& FieldView::vis() const {
+  return *node_->child(NodeKind::Visibility);
+}
 
 const Node* FieldView::ident() const {
   const auto& c = node_->children();
@@ -282,7 +298,9 @@ const Node* FieldView::colon() const {
   return name == nullptr ? nullptr : name + 1;
 }
 
-const Node& FieldView::ty() const { return node_->children().back(); }
+const Node& FieldView::ty() const {
+  return node_->children().back();
+}
 
 std::vector<const Node*> fields_of(const Node& fields) {
   std::vector<const Node*> out;
@@ -292,7 +310,9 @@ std::vector<const Node*> fields_of(const Node& fields) {
   return out;
 }
 
-const Node& fields_group(const Node& fields) { return fields.children().front(); }
+const Node& fields_group(const Node& fields) {
+  return fields.children().front();
+}
 
 const TokenTree& VariantView::ident() const {
   return node_->children()[views_index_of(*node_, NodeKind::Visibility) + 1].token();

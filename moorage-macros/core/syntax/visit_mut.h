@@ -22,7 +22,8 @@ class VisitMut {
 
  protected:
   void walk(Node& node) {
-    for (Node& child : node.children()) visit(child);
+    for (Node& child : node.children())
+      visit(child);
   }
 };
 

@@ -44,7 +44,8 @@ Expansion expand(const std::string& args, const std::string& item) {
   e.source = args + "\n" + item;
   const TokenStream tokens = test::lex(e.source, e.spans);
   std::size_t split = 0;
-  while (split < tokens.size() && e.spans.find(tokens[split].span())->start.line == 1) ++split;
+  while (split < tokens.size() && e.spans.find(tokens[split].span())->start.line == 1)
+    ++split;
   auto attached = parse_attribute(tokens.slice(0, split), tokens.slice(split, tokens.size()));
   if (!attached) {
     e.result = attached.error();
@@ -66,7 +67,8 @@ void expect_contains(const Expansion& e, std::initializer_list<const char*> snip
 TEST(Derive, OutputAssemblyAndLintLists) {
   const char* global =
       "#[allow(box_pointers)] #[allow(deprecated)] #[allow(explicit_outlives_requirements)]"
-      "#[allow(single_use_lifetimes)] #[allow(unreachable_pub)] #[allow(unused_tuple_struct_fields)]"
+      "#[allow(single_use_lifetimes)] #[allow(unreachable_pub)] "
+      "#[allow(unused_tuple_struct_fields)]"
       "#[allow(clippy::unknown_clippy_lints)] #[allow(clippy::pattern_type_mismatch)]"
       "#[allow(clippy::redundant_pub_crate)] #[allow(clippy::type_repetition_in_bounds)]";
   const std::string wrapper =
@@ -88,20 +90,22 @@ TEST(Derive, OutputAssemblyAndLintLists) {
             0u)
       << named.text();
 
-  expect_contains(expand("project_replace = O", "enum E { A(u8) }"),
-                  {(std::string(global) +
-                    "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)]"
-                    "#[allow(variant_size_differences)] #[allow(clippy::large_enum_variant)] enum O")
-                       .c_str()});
+  expect_contains(
+      expand("project_replace = O", "enum E { A(u8) }"),
+      {(std::string(global) +
+        "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)]"
+        "#[allow(variant_size_differences)] #[allow(clippy::large_enum_variant)] enum O")
+           .c_str()});
   expect_contains(expand("project_replace = O", "struct S { a: u8 }"),
                   {(std::string(global) +
                     "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)] struct O")
                        .c_str()});
   // Unnamed, the owned type stays inside without the global list.
-  expect_contains(expand("project_replace", "struct S { a: u8 }"),
-                  {"extern crate moorage as _moorage; #[allow(dead_code)] #[allow(clippy::mut_mut)]",
-                   "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)] struct "
-                   "__SProjectionOwned"});
+  expect_contains(
+      expand("project_replace", "struct S { a: u8 }"),
+      {"extern crate moorage as _moorage; #[allow(dead_code)] #[allow(clippy::mut_mut)]",
+       "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)] struct "
+       "__SProjectionOwned"});
 }
 
 TEST(Derive, StructProjections) {
@@ -116,19 +120,19 @@ TEST(Derive, StructProjections) {
        "where S<A, B>: 'pin;",
        "let Self(_0, _1,) = self.get_unchecked_mut(); "
        "__SProjection(_moorage::__private::Pin::new_unchecked(_0), _1,)"});
-  expect_contains(
-      expand("", "struct S { a: A, #[pin] b: B }"),
-      {"{ a: &'pin mut (A), b: ::moorage::__private::Pin<&'pin mut (B)>, }",
-       "{ a: &'pin (A), b: ::moorage::__private::Pin<&'pin (B)>, }",
-       "let Self { a, b, } = self.get_ref(); "
-       "__SProjectionRef { a, b: _moorage::__private::Pin::new_unchecked(b), }"});
+  expect_contains(expand("", "struct S { a: A, #[pin] b: B }"),
+                  {"{ a: &'pin mut (A), b: ::moorage::__private::Pin<&'pin mut (B)>, }",
+                   "{ a: &'pin (A), b: ::moorage::__private::Pin<&'pin (B)>, }",
+                   "let Self { a, b, } = self.get_ref(); "
+                   "__SProjectionRef { a, b: _moorage::__private::Pin::new_unchecked(b), }"});
   // Field visibilities stay; the type's `pub` is lowered.
   expect_contains(expand("", "pub struct S { pub a: u8, pub(crate) b: u8 }"),
                   {"pub(crate) struct __SProjection<'pin> where S: 'pin { pub a: &'pin mut (u8), "
                    "pub(crate) b: &'pin mut (u8), }"});
   // `dyn` types are parenthesized in references, not in the owned type.
-  expect_contains(expand("project_replace", "struct S { a: Box<dyn Fn() + Send>, b: dyn Fn() + Send }"),
-                  {"b: &'pin mut (dyn Fn() + Send),", "b: dyn Fn() + Send, }"});
+  expect_contains(
+      expand("project_replace", "struct S { a: Box<dyn Fn() + Send>, b: dyn Fn() + Send }"),
+      {"b: &'pin mut (dyn Fn() + Send),", "b: dyn Fn() + Send, }"});
   // Raw field names bind as they are written.
   expect_contains(expand("", "struct S { r#type: u8 }"),
                   {"let Self { r#type, } = self.get_unchecked_mut(); __SProjection { r#type, }"});
@@ -143,13 +147,14 @@ TEST(Derive, StructProjections) {
 }
 
 TEST(Derive, TheLifetimeAvoidsTheUsersLifetimes) {
-  expect_contains(expand("", "struct S<'pin, T> { a: &'pin T }"),
-                  {"struct __SProjection<'pin_, 'pin, T> where S<'pin, T>: 'pin_ { a: &'pin_ mut (&'pin T), }",
-                   "fn project<'pin_>(self: _moorage::__private::Pin<&'pin_ mut Self>,) -> "
-                   "__SProjection<'pin_, 'pin, T>",
-                   "struct __S<'pin_, 'pin, T> { __moorage_use_generics: "
-                   "_moorage::__private::AlwaysUnpin<'pin_, (_moorage::__private::PhantomData<T>)>, "
-                   "__lifetime0: &'pin (), }"});
+  expect_contains(
+      expand("", "struct S<'pin, T> { a: &'pin T }"),
+      {"struct __SProjection<'pin_, 'pin, T> where S<'pin, T>: 'pin_ { a: &'pin_ mut (&'pin T), }",
+       "fn project<'pin_>(self: _moorage::__private::Pin<&'pin_ mut Self>,) -> "
+       "__SProjection<'pin_, 'pin, T>",
+       "struct __S<'pin_, 'pin, T> { __moorage_use_generics: "
+       "_moorage::__private::AlwaysUnpin<'pin_, (_moorage::__private::PhantomData<T>)>, "
+       "__lifetime0: &'pin (), }"});
 }
 
 TEST(Derive, EnumProjections) {
@@ -157,18 +162,19 @@ TEST(Derive, EnumProjections) {
   const Expansion unnamed = expand("", "enum E<T> { A(#[pin] T, u8), B }");
   expect_contains(unnamed, {"impl<T> E<T> { }", "__field0: T,"});
   EXPECT_EQ(unnamed.text().find("enumP"), std::string::npos);
+  expect_contains(expand("project = P", "enum E<T> { A(#[pin] T, u8), B }"),
+                  {"enum P<'pin, T> where E<T>: 'pin { A(::moorage::__private::Pin<&'pin mut (T)>, "
+                   "&'pin mut (u8),), B, }",
+                   "match self.get_unchecked_mut() { Self::A(_0, _1,) => "
+                   "P::A(_moorage::__private::Pin::new_unchecked(_0), _1,), Self::B => P::B, }",
+                   "impl<T> E<T> { #[allow(dead_code)] #[inline] fn project<'pin>"});
   expect_contains(
-      expand("project = P", "enum E<T> { A(#[pin] T, u8), B }"),
-      {"enum P<'pin, T> where E<T>: 'pin { A(::moorage::__private::Pin<&'pin mut (T)>, &'pin mut (u8),), B, }",
-       "match self.get_unchecked_mut() { Self::A(_0, _1,) => "
-       "P::A(_moorage::__private::Pin::new_unchecked(_0), _1,), Self::B => P::B, }",
-       "impl<T> E<T> { #[allow(dead_code)] #[inline] fn project<'pin>"});
-  expect_contains(expand("project_replace = O", "enum E { A { #[pin] a: u8 }, B {}, C(), D }"),
-                  {"Self::D => { let __result = O::D; {} __result }",
-                   "Self::B {} => { let __result = O::B {}; {} __result }",
-                   "Self::C() => { let __result = O::C(); {} __result }",
-                   "Self::A { a, } => { let __result = O::A { a: _moorage::__private::PhantomData, }; "
-                   "{ let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(a); } __result }"});
+      expand("project_replace = O", "enum E { A { #[pin] a: u8 }, B {}, C(), D }"),
+      {"Self::D => { let __result = O::D; {} __result }",
+       "Self::B {} => { let __result = O::B {}; {} __result }",
+       "Self::C() => { let __result = O::C(); {} __result }",
+       "Self::A { a, } => { let __result = O::A { a: _moorage::__private::PhantomData, }; "
+       "{ let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(a); } __result }"});
   // Fields of all variants are numbered in one sequence.
   expect_contains(expand("", "enum E { A(#[pin] u8), B { #[pin] b: u8, #[pin] c: u8 } }"),
                   {"__field0: u8, __field1: u8, __field2: u8, }"});
@@ -183,14 +189,17 @@ TEST(Derive, ProjectionMethods) {
                    "#[allow(dead_code)] #[allow(clippy::missing_const_for_fn)] #[inline] fn "
                    "project_ref<'pin>(self: _moorage::__private::Pin<&'pin Self>,) -> "
                    "__SProjectionRef<'pin, 'a, T>"});
-  expect_contains(expand("project = P", "enum E { A(u8) }"), {"impl E { #[allow(dead_code)] #[inline] fn project<'pin>"});
-  expect_contains(expand("", "pub struct S { a: u8 }"), {"pub(crate) fn project<'pin>", "pub(crate) fn project_ref<'pin>"});
+  expect_contains(expand("project = P", "enum E { A(u8) }"),
+                  {"impl E { #[allow(dead_code)] #[inline] fn project<'pin>"});
+  expect_contains(expand("", "pub struct S { a: u8 }"),
+                  {"pub(crate) fn project<'pin>", "pub(crate) fn project_ref<'pin>"});
 }
 
 TEST(Derive, OwnedProjectionAndReplacement) {
   expect_contains(
       expand("project_replace", "struct S { a: A, #[pin] b: B, #[pin] c: C }"),
-      {"#[allow(dead_code)] #[inline] fn project_replace(self: _moorage::__private::Pin<&mut Self>, "
+      {"#[allow(dead_code)] #[inline] fn project_replace(self: _moorage::__private::Pin<&mut "
+       "Self>, "
        "__replacement: Self,) -> __SProjectionOwned {"
        "unsafe { let __self_ptr: *mut Self = self.get_unchecked_mut();"
        "let __guard = _moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement,);"
@@ -217,9 +226,11 @@ TEST(Derive, UnpinImplementations) {
        "__Foo<'pin, 'a, T, U>: _moorage::__private::Unpin {}"
        "#[doc(hidden)] unsafe impl<'pin, 'a, T: Clone, U> _moorage::UnsafeUnpin for Foo<'a, T, U> "
        "where __Foo<'pin, 'a, T, U>: _moorage::__private::Unpin {}"});
-  expect_contains(expand("", "struct Foo { a: u8 }"),
-                  {"struct __Foo<'pin> { __moorage_use_generics: _moorage::__private::AlwaysUnpin<'pin, ()>, }",
-                   "impl<'pin> _moorage::__private::Unpin for Foo where __Foo<'pin>: _moorage::__private::Unpin {}"});
+  expect_contains(
+      expand("", "struct Foo { a: u8 }"),
+      {"struct __Foo<'pin> { __moorage_use_generics: _moorage::__private::AlwaysUnpin<'pin, ()>, }",
+       "impl<'pin> _moorage::__private::Unpin for Foo where __Foo<'pin>: "
+       "_moorage::__private::Unpin {}"});
   expect_contains(expand("", "struct Foo<T, const N: usize> where T: Clone { #[pin] a: [T; N] }"),
                   {"struct __Foo<'pin, T, const N: usize> where T: Clone {",
                    "where T: Clone, __Foo<'pin, T, N>: _moorage::__private::Unpin {}"});
@@ -258,27 +269,38 @@ bool find_trees(const TokenStream& stream, const std::string& prefix, Found& fou
 TEST(Derive, FixedTokensOfArgumentItemsStandAtTheArgument) {
   struct Case {
     const char* args;
-    const char* prefix;       // where to look
+    const char* prefix;                                      // where to look
     std::vector<std::pair<std::size_t, const char*>> spans;  // tree offset, line:column
   };
   // The arguments stand on line 1; `UnsafeUnpin`, `!` and `PinnedDrop` at
   // column 1, `project_replace` at column 1 too.
   const Case cases[] = {
-      {"UnsafeUnpin", "impl<'pin> _moorage::__private::Unpin for Foo where",
+      {"UnsafeUnpin",
+       "impl<'pin> _moorage::__private::Unpin for Foo where",
        // `impl`; the generics keep their own spans; the path, `for` and the
        // appended predicate at the argument, but for its lifetime and the
        // `where` made for it; the braces.
-       {{0, "1:1"}, {1, "call site"}, {5, "1:1"}, {12, "1:1"}, {14, "call site"}, {15, "1:1"},
-        {23, "call site"}, {33, "1:1"}}},
-      {"!Unpin", "#[doc(hidden)] impl<'pin> _moorage::__private::Unpin for Foo where",
+       {{0, "1:1"},
+        {1, "call site"},
+        {5, "1:1"},
+        {12, "1:1"},
+        {14, "call site"},
+        {15, "1:1"},
+        {23, "call site"},
+        {33, "1:1"}}},
+      {"!Unpin",
+       "#[doc(hidden)] impl<'pin> _moorage::__private::Unpin for Foo where",
        // Here the appended predicate stands at the call site.
        {{0, "1:1"}, {2, "1:1"}, {14, "1:1"}, {17, "call site"}}},
-      {"!Unpin", "#[doc(hidden)] unsafe impl<'pin> _moorage::UnsafeUnpin",
+      {"!Unpin",
+       "#[doc(hidden)] unsafe impl<'pin> _moorage::UnsafeUnpin",
        {{0, "1:1"}, {2, "call site"}, {3, "1:1"}}},
-      {"PinnedDrop", "impl _moorage::__private::Drop for Foo {",
+      {"PinnedDrop",
+       "impl _moorage::__private::Drop for Foo {",
        {{0, "1:1"}, {6, "1:1"}, {7, "1:1"}, {8, "1:1"}, {9, "2:8"}, {10, "1:1"}}},
       {"PinnedDrop", "unsafe { let __pinned_self", {{0, "call site"}, {1, "1:1"}}},
-      {"project_replace", "#[allow(dead_code)] #[inline] fn project_replace",
+      {"project_replace",
+       "#[allow(dead_code)] #[inline] fn project_replace",
        {{0, "call site"}, {2, "1:1"}, {4, "1:1"}, {5, "1:1"}}},
       {"project_replace", "{ unsafe { let __self_ptr", {{0, "call site"}}},
   };
@@ -301,8 +323,10 @@ TEST(Derive, PackedLayoutsAreRefused) {
                    "__assert_not_repr_packed<'a, T: Clone>(this: &Foo<'a, T>) where T: Send "
                    "{ let _ = &this.a; let _ = &this.b; }"});
   expect_contains(expand("", "struct Foo(u8, u16);"), {"let _ = &this.0; let _ = &this.1;"});
-  expect_contains(expand("", "struct Foo { a: u8 }"), {"fn __assert_not_repr_packed(this: &Foo) {"});
-  expect_contains(expand("", "#[repr(C)] #[repr(align(8))] struct Foo { a: u8 }"), {"__assert_not_repr_packed"});
+  expect_contains(expand("", "struct Foo { a: u8 }"),
+                  {"fn __assert_not_repr_packed(this: &Foo) {"});
+  expect_contains(expand("", "#[repr(C)] #[repr(align(8))] struct Foo { a: u8 }"),
+                  {"__assert_not_repr_packed"});
   EXPECT_EQ(expand("", "#[repr(C)] enum E { A(u8) }").text().find("__assert_not_repr_packed"),
             std::string::npos);
 }
@@ -314,16 +338,20 @@ TEST(Derive, EveryRejectionAtItsLocation) {
     const char* error;
   };
   const Case cases[] = {
-      {"project = Foo", "struct Foo { a: u8 }", "name `Foo` is the same as the original type name @ `Foo`"},
-      {"project_ref = Foo", "struct Foo { a: u8 }", "name `Foo` is the same as the original type name @ `Foo`"},
+      {"project = Foo", "struct Foo { a: u8 }",
+       "name `Foo` is the same as the original type name @ `Foo`"},
+      {"project_ref = Foo", "struct Foo { a: u8 }",
+       "name `Foo` is the same as the original type name @ `Foo`"},
       {"project_replace = Foo", "struct Foo { a: u8 }",
        "name `Foo` is the same as the original type name @ `Foo`"},
       {"project = Foo, project_ref = Foo", "struct Foo { a: u8 }",
        "name `Foo` is already specified by `project` argument @ `Foo`"},
       {"foo", "struct S { a: u8 }", "unexpected argument: foo @ `foo`"},
       {"", "struct S;", "#[moorage] attribute may not be used on structs with zero fields @ `S`"},
-      {"", "struct S {}", "#[moorage] attribute may not be used on structs with zero fields @ `{}`"},
-      {"", "struct S();", "#[moorage] attribute may not be used on structs with zero fields @ `()`"},
+      {"", "struct S {}",
+       "#[moorage] attribute may not be used on structs with zero fields @ `{}`"},
+      {"", "struct S();",
+       "#[moorage] attribute may not be used on structs with zero fields @ `()`"},
       {"", "#[repr(packed)] struct S;",
        "#[moorage] attribute may not be used on #[repr(packed)] types @ `packed`"},
       {"", "#[repr(C, packed)] struct Foo { a: u8 }",
@@ -341,18 +369,25 @@ TEST(Derive, EveryRejectionAtItsLocation) {
       {"", "#[repr(C, ,)] struct Foo { a: u8 }", "expected identifier @ `,`"},
       {"", "struct S { #[pin] #[pin] a: u8 }", "duplicate #[pin] attribute @ `#[pin]`"},
       {"", "struct S { #[pin(x)] a: u8 }", "unexpected token in attribute @ `(`"},
-      {"", "struct S { a: u8, #[pin = 1] b: u8, #[pin] #[pin] c: u8 }", "unexpected token in attribute @ `=`"},
-      {"project_replace", "enum E {}", "`project_replace` argument requires a value when used on enums @ `project_replace`"},
+      {"", "struct S { a: u8, #[pin = 1] b: u8, #[pin] #[pin] c: u8 }",
+       "unexpected token in attribute @ `=`"},
+      {"project_replace", "enum E {}",
+       "`project_replace` argument requires a value when used on enums @ `project_replace`"},
       {"", "enum E {}", "#[moorage] attribute may not be used on enums without variants @ `{}`"},
-      {"", "enum E { A, B }", "#[moorage] attribute may not be used on enums with zero fields @ `A, B`"},
-      {"", "enum E { A {}, B(), }", "#[moorage] attribute may not be used on enums with zero fields @ `A {}, B(),`"},
-      {"", "enum E { A = 1, B(u8) }", "#[moorage] attribute may not be used on enums with discriminants @ `1`"},
-      {"", "enum E { A(u8), B = 2 }", "#[moorage] attribute may not be used on enums with discriminants @ `2`"},
+      {"", "enum E { A, B }",
+       "#[moorage] attribute may not be used on enums with zero fields @ `A, B`"},
+      {"", "enum E { A {}, B(), }",
+       "#[moorage] attribute may not be used on enums with zero fields @ `A {}, B(),`"},
+      {"", "enum E { A = 1, B(u8) }",
+       "#[moorage] attribute may not be used on enums with discriminants @ `1`"},
+      {"", "enum E { A(u8), B = 2 }",
+       "#[moorage] attribute may not be used on enums with discriminants @ `2`"},
       {"", "enum E { #[pin] A(u8) }",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin]`"},
       {"", "enum E { A(#[pin] #[pin] u8) }", "duplicate #[pin] attribute @ `#[pin]`"},
   };
-  for (const Case& c : cases) EXPECT_EQ(expand(c.args, c.item).text(), std::string("error: ") + c.error) << c.item;
+  for (const Case& c : cases)
+    EXPECT_EQ(expand(c.args, c.item).text(), std::string("error: ") + c.error) << c.item;
 }
 
 TEST(Derive, AUnionGivenToTheDeriveDirectlyIsRefusedFirst) {

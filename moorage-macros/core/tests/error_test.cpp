@@ -59,8 +59,7 @@ TEST(ErrorRendering, EightTreesPerMessageWithStartAndEndSpans) {
       {"a whole item: `struct` to its braces", Error::spanning(item, "m"), 1, 3},
       {"a single token", Error::spanning(TokenStream{item[1]}, "m"), 2, 2},
       {"a single group counts as one tree", Error::spanning(TokenStream{item[2]}, "m"), 3, 3},
-      {"an empty stream: the call site", Error::spanning(TokenStream{}, "m"), call_site,
-       call_site},
+      {"an empty stream: the call site", Error::spanning(TokenStream{}, "m"), call_site, call_site},
   };
   for (const Case& c : cases) {
     const Rendered r = render_one(c.error);
@@ -77,7 +76,8 @@ TEST(ErrorRendering, JointColonsMakePaths) {
   const TokenStream out = Error::at(1, "m").to_compile_error();
   const Spacing expected[] = {Spacing::Joint, Spacing::Alone, Spacing::Joint, Spacing::Alone};
   const std::size_t colons[] = {0, 1, 3, 4};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(out[colons[i]].spacing(), expected[i]);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(out[colons[i]].spacing(), expected[i]);
   EXPECT_EQ(out[6].spacing(), Spacing::Alone);
 }
 
@@ -105,7 +105,8 @@ TEST(ErrorRendering, EscapesTheMessageAsTheCompilerEscapesStrings) {
       {"nul \x01 \x1f \x7f", "\"nul \\u{1} \\u{1f} \\u{7f}\""},
       {"unicode \xc3\xa9", "\"unicode \xc3\xa9\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(render_one(Error::at(1, c.text)).literal, c.literal);
+  for (const Case& c : cases)
+    EXPECT_EQ(render_one(Error::at(1, c.text)).literal, c.literal);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ std::string front_end(const std::string& args, const std::string& item) {
   const TokenStream tokens = test::lex(source, spans);
   // The arguments are the tokens of the first line; the item the rest.
   std::size_t split = 0;
-  while (split < tokens.size() && spans.find(tokens[split].span())->start.line == 1) ++split;
+  while (split < tokens.size() && spans.find(tokens[split].span())->start.line == 1)
+    ++split;
   auto out = parse_attribute(tokens.slice(0, split), tokens.slice(split, tokens.size()));
   if (!out) return "error: " + test::describe_located(source, spans, out.error());
   return token::to_text(*out);
@@ -61,7 +62,8 @@ TEST(FrontEnd, AttachesTheDeriveAndTheArgumentsAfterTheItemsOwnAttributes) {
        "#[path::moorage] #[derive(::moorage::__private::__MoorageInternalDerive)] "
        "#[pin(__private())] pub(crate) struct S(u8);"},
   };
-  for (const Case& c : cases) EXPECT_EQ(compact(front_end(c.args, c.item)), compact(c.out)) << c.item;
+  for (const Case& c : cases)
+    EXPECT_EQ(compact(front_end(c.args, c.item)), compact(c.out)) << c.item;
 }
 
 TEST(FrontEnd, KeepsTheArgumentsTokenForTokenWithTheirSpans) {
@@ -87,8 +89,10 @@ TEST(FrontEnd, RejectsWhatIsNoStructOrEnumAndMisplacedAttributes) {
   const Case cases[] = {
       {"union U { a: u8 }",
        "#[moorage] attribute may only be used on structs or enums @ `union U { a: u8 }`"},
-      {"pub fn f() {}", "#[moorage] attribute may only be used on structs or enums @ `pub fn f() {}`"},
-      {"#[inline] fn f() {}", "#[moorage] attribute may only be used on structs or enums @ `fn f() {}`"},
+      {"pub fn f() {}",
+       "#[moorage] attribute may only be used on structs or enums @ `pub fn f() {}`"},
+      {"#[inline] fn f() {}",
+       "#[moorage] attribute may only be used on structs or enums @ `fn f() {}`"},
       {"#[pin] struct S { a: u8 }",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin]`"},
       {"#[pin] #[moorage] struct S { a: u8 }",
@@ -99,7 +103,8 @@ TEST(FrontEnd, RejectsWhatIsNoStructOrEnumAndMisplacedAttributes) {
       {"#[derive(Debug)] #[moorage(x)] struct S { a: u8 }",
        "duplicate #[moorage] attribute @ `#[moorage(x)]`"},
   };
-  for (const Case& c : cases) EXPECT_EQ(front_end("", c.item), std::string("error: ") + c.error);
+  for (const Case& c : cases)
+    EXPECT_EQ(front_end("", c.item), std::string("error: ") + c.error);
 }
 
 // parse_args over `#[pin(__private(ARGS))]`, or over the given attributes.
@@ -111,7 +116,8 @@ std::string args_error(const std::string& attrs) {
   std::vector<Node> nodes;
   EXPECT_TRUE(syntax::parse_outer_attributes(input, nodes)) << attrs;
   utils::Attributes list;
-  for (const Node& node : nodes) list.push_back(&node);
+  for (const Node& node : nodes)
+    list.push_back(&node);
   auto args = parse_args(list);
   if (args) return "ok";
   return test::describe_located(attrs, spans, args.error());
@@ -132,21 +138,23 @@ TEST(Args, EveryMessageAtItsLocation) {
       {"project_replace = A", "ok"},
       {"PinnedDrop, UnsafeUnpin", "ok"},
       {"!Unpin", "ok"},
-      {"project = A, project_ref = A",
-       "name `A` is already specified by `project` argument @ `A`"},
+      {"project = A, project_ref = A", "name `A` is already specified by `project` argument @ `A`"},
       {"project_ref = A, project_replace = A",
        "name `A` is already specified by `project_ref` argument @ `A`"},
       {"project = A, project_replace = A",
        "name `A` is already specified by `project` argument @ `A`"},
       {"project_replace, project_replace = X",
        "duplicate `project_replace` argument @ `project_replace = X`"},
-      {"project_replace = X, project_replace", "duplicate `project_replace` argument @ `project_replace`"},
+      {"project_replace = X, project_replace",
+       "duplicate `project_replace` argument @ `project_replace`"},
       {"PinnedDrop, project_replace",
        "arguments `PinnedDrop` and `project_replace` are mutually exclusive @ `PinnedDrop`"},
       {"project_replace = X, PinnedDrop",
        "arguments `PinnedDrop` and `project_replace` are mutually exclusive @ `PinnedDrop`"},
-      {"UnsafeUnpin, !Unpin", "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive @ `UnsafeUnpin`"},
-      {"!Unpin, UnsafeUnpin", "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive @ `UnsafeUnpin`"},
+      {"UnsafeUnpin, !Unpin",
+       "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive @ `UnsafeUnpin`"},
+      {"!Unpin, UnsafeUnpin",
+       "arguments `UnsafeUnpin` and `!Unpin` are mutually exclusive @ `UnsafeUnpin`"},
       {"UnsafeUnpin, !Unpin, PinnedDrop, project_replace",
        "arguments `PinnedDrop` and `project_replace` are mutually exclusive @ `PinnedDrop`"},
       {"!Unpin, !Unpin", "duplicate `!Unpin` argument @ `!Unpin`"},
@@ -166,12 +174,14 @@ TEST(Args, EveryMessageAtItsLocation) {
       {"project = A project_ref = B", "expected `,` @ `project_ref`"},
       {",", "expected identifier @ `,`"},
       {"project = A,, PinnedDrop", "expected identifier @ `,`"},
-      {"Replace", "`Replace` argument was removed, use `project_replace` argument instead @ `Replace`"},
+      {"Replace",
+       "`Replace` argument was removed, use `project_replace` argument instead @ `Replace`"},
       {"replace", "unexpected argument: replace @ `replace`"},
       {"Pinned_Drop", "unexpected argument: Pinned_Drop @ `Pinned_Drop`"},
       {"r#project = A", "unexpected argument: r#project @ `r#project`"},
   };
-  for (const Case& c : cases) EXPECT_EQ(arg_error(c.args), c.error) << c.args;
+  for (const Case& c : cases)
+    EXPECT_EQ(arg_error(c.args), c.error) << c.args;
 }
 
 TEST(Args, ThePrivateAttributeAndItsCompanions) {
@@ -187,19 +197,23 @@ TEST(Args, ThePrivateAttributeAndItsCompanions) {
       {"#[pin(__private(x) y)]", "unexpected token @ `y`"},
       {"#[pin(foo bar)]", "unexpected token @ `bar`"},
       {"#[pin(1)]", "unexpected token @ `1`"},
-      {"#[pin(__private())] #[pin(__private())]", "duplicate #[pin] attribute @ `#[pin(__private())]`"},
+      {"#[pin(__private())] #[pin(__private())]",
+       "duplicate #[pin] attribute @ `#[pin(__private())]`"},
       {"#[pin(__private(project = A))] #[pin(x y)]", "unexpected token @ `y`"},
       {"#[pin(foo)] #[pin(__private())]", "duplicate #[pin] attribute @ `#[pin(foo)]`"},
       {"#[pin(__private(project = A))] #[pin]",
        "expected attribute arguments in parentheses: `pin(...)` @ `pin`"},
       // A `pin` attribute that carries no arguments of ours.
-      {"#[pin(foo)]", "#[pin] attribute may only be used on fields of structs or variants @ `#[pin(foo)]`"},
-      {"#[pin()]", "#[pin] attribute may only be used on fields of structs or variants @ `#[pin()]`"},
+      {"#[pin(foo)]",
+       "#[pin] attribute may only be used on fields of structs or variants @ `#[pin(foo)]`"},
+      {"#[pin()]",
+       "#[pin] attribute may only be used on fields of structs or variants @ `#[pin()]`"},
       {"#[pin(__private)]",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin(__private)]`"},
       {"#[pin[__private()]]", "ok"},
   };
-  for (const Case& c : cases) EXPECT_EQ(args_error(c.attrs), c.error) << c.attrs;
+  for (const Case& c : cases)
+    EXPECT_EQ(args_error(c.attrs), c.error) << c.attrs;
 }
 
 TEST(Args, RecordsWhatWasAskedForWithItsSpans) {

@@ -24,7 +24,8 @@ std::string shape(const TokenStream& stream) {
     if (!out.empty()) out += ' ';
     if (t.is_ident()) out += "i:" + std::string(t.text());
     if (t.is_literal()) out += "l:" + std::string(t.text());
-    if (t.is_punct()) out += std::string("p:") + t.punct_char() + (t.spacing() == Spacing::Joint ? "j" : "");
+    if (t.is_punct())
+      out += std::string("p:") + t.punct_char() + (t.spacing() == Spacing::Joint ? "j" : "");
     if (t.is_group()) {
       const char* open[] = {"(", "{", "[", "<<"};
       const char* close[] = {")", "}", "]", ">>"};
@@ -51,7 +52,8 @@ TEST(Quote, ReadsTemplatesAsTheCompilerReadsSource) {
       {"const _: () = { };", "i:const i:_ p:: g() p:= g{} p:;"},
       {"a..=b", "i:a p:.j p:.j p:= i:b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(shape(quote(c.text)), c.shape) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(shape(quote(c.text)), c.shape) << c.text;
 }
 
 TEST(Quote, FixedTokensTakeTheGivenSpanAndArgumentsKeepTheirOwn) {
@@ -60,7 +62,8 @@ TEST(Quote, FixedTokensTakeTheGivenSpanAndArgumentsKeepTheirOwn) {
   const TokenStream out = quote_spanned(3, "impl Unpin for #ty { }", {{"ty", ty}});
   ASSERT_EQ(shape(out), "i:impl i:Unpin i:for i:Foo p:< i:T p:> g{}");
   const unsigned spans[] = {3, 3, 3, 7, 8, 9, 10, 3};
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i].span(), spans[i]) << i;
+  for (std::size_t i = 0; i < out.size(); ++i)
+    EXPECT_EQ(out[i].span(), spans[i]) << i;
   EXPECT_EQ(out[7].span_open(), 3u);
   EXPECT_EQ(quote("x")[0].span(), token::call_site);
 }
@@ -70,8 +73,8 @@ TEST(Quote, PlaceholdersAreNotPunctuation) {
   // `&` before a placeholder is alone: nothing joins it.
   EXPECT_EQ(shape(quote("&#lt T", {{"lt", lifetime}})), "p:& p:'j i:a i:T");
   // Placeholders may stand anywhere, empty ones vanish, a name may repeat.
-  EXPECT_EQ(shape(quote("(#a, #b, #a)", {{"a", TokenStream{TokenTree::ident("x", 1)}},
-                                          {"b", TokenStream{}}})),
+  EXPECT_EQ(shape(quote("(#a, #b, #a)",
+                        {{"a", TokenStream{TokenTree::ident("x", 1)}}, {"b", TokenStream{}}})),
             "g(i:x p:, p:, i:x)");
 }
 
@@ -85,7 +88,8 @@ TEST(Quote, AppendBuildsStreamsPieceByPiece) {
 
 TEST(Quote, MalformedTemplatesAreBugsAndThrow) {
   const char* bad[] = {"{", "(]", ")", "#missing", "\"str\""};
-  for (const char* text : bad) EXPECT_THROW(quote(text), std::logic_error) << text;
+  for (const char* text : bad)
+    EXPECT_THROW(quote(text), std::logic_error) << text;
 }
 
 TEST(FormatIdent, TakesTheTextWithoutRawPrefixAndTheSpanOfTheArgument) {

@@ -131,9 +131,8 @@ bool same_tokens(const TokenStream& expected, const TokenStream& actual, std::st
   }
   if (expected.size() != actual.size()) {
     if (why != nullptr) {
-      *why = expected.size() > actual.size()
-                 ? "missing " + describe_tree(expected[n])
-                 : "extra " + describe_tree(actual[n]);
+      *why = expected.size() > actual.size() ? "missing " + describe_tree(expected[n])
+                                             : "extra " + describe_tree(actual[n]);
     }
     return false;
   }

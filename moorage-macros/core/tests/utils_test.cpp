@@ -29,7 +29,9 @@ std::string compact(const std::string& text) {
   return out;
 }
 
-std::string compact(const TokenStream& tokens) { return compact(token::to_text(tokens)); }
+std::string compact(const TokenStream& tokens) {
+  return compact(token::to_text(tokens));
+}
 
 struct ParsedAttrs {
   token::SourceMap spans;
@@ -42,7 +44,8 @@ void parse_attrs(const std::string& source, ParsedAttrs& out) {
   syntax::ParseState state;
   syntax::ParseStream input(tokens, state);
   ASSERT_TRUE(syntax::parse_outer_attributes(input, out.nodes)) << source;
-  for (const Node& node : out.nodes) out.list.push_back(&node);
+  for (const Node& node : out.nodes)
+    out.list.push_back(&node);
 }
 
 TEST(AttributeLookup, FindAndPositionExact) {
@@ -67,9 +70,11 @@ TEST(AttributeLookup, FindAndPositionExact) {
     ParsedAttrs attrs;
     parse_attrs(c.attrs, attrs);
     const Node* found = find(attrs.list, "pin");
-    EXPECT_EQ(found == nullptr ? -1 : static_cast<int>(found - attrs.nodes.data()), c.find) << c.attrs;
+    EXPECT_EQ(found == nullptr ? -1 : static_cast<int>(found - attrs.nodes.data()), c.find)
+        << c.attrs;
     auto position = position_exact(attrs.list, "pin");
-    const std::string got = !position ? test::describe_located(c.attrs, attrs.spans, position.error())
+    const std::string got = !position
+                                ? test::describe_located(c.attrs, attrs.spans, position.error())
                             : *position ? std::to_string(**position)
                                         : "none";
     EXPECT_EQ(got, c.exact) << c.attrs;
@@ -202,9 +207,9 @@ TEST(Visibility, OnlyABarePubIsLowered) {
     const char* vis;
   };
   const Case cases[] = {
-      {"pub struct S;", "pub(crate)"},          {"pub(crate) struct S;", "pub(crate)"},
-      {"pub(super) struct S;", "pub(super)"},   {"pub(in a::b) struct S;", "pub(in a::b)"},
-      {"pub(self) struct S;", "pub(self)"},     {"struct S;", ""},
+      {"pub struct S;", "pub(crate)"},        {"pub(crate) struct S;", "pub(crate)"},
+      {"pub(super) struct S;", "pub(super)"}, {"pub(in a::b) struct S;", "pub(in a::b)"},
+      {"pub(self) struct S;", "pub(self)"},   {"struct S;", ""},
   };
   for (const Case& c : cases) {
     ParsedGenerics g;
@@ -216,7 +221,8 @@ TEST(Visibility, OnlyABarePubIsLowered) {
   // The lowered tokens stand at the user's `pub`.
   ParsedGenerics g;
   parse_item("pub struct S;", g);
-  const TokenStream lowered = syntax::to_tokens(determine_visibility(syntax::DeriveInputView(g.item).vis()));
+  const TokenStream lowered =
+      syntax::to_tokens(determine_visibility(syntax::DeriveInputView(g.item).vis()));
   const token::SpanId pub = g.item.child(NodeKind::Visibility)->children()[0].token().span();
   EXPECT_EQ(lowered[0].span(), pub);
   EXPECT_EQ(lowered[1].span(), pub);
@@ -251,13 +257,16 @@ TEST(ReplaceReceiver, SpellsOutSelfAndRenamesSelf) {
       {"Self<u8>::x", "Self<u8>::x"},
       {"fn(Self) -> Vec<Self>", "fn(Foo<T>) -> Vec<Foo<T>>"},
   };
-  for (const Case& c : types) EXPECT_EQ(replaced(c.source, syntax::parse_type), compact(c.out));
+  for (const Case& c : types)
+    EXPECT_EQ(replaced(c.source, syntax::parse_type), compact(c.out));
 
   const Case blocks[] = {
       {"{ let x: Self = Self::new(); }", "{ let x: Foo<T> = <Foo<T>>::new(); }"},
-      {"{ let v: Vec<Self> = Vec::<Self>::new(); }", "{ let v: Vec<Foo<T>> = Vec::<Foo<T>>::new(); }"},
+      {"{ let v: Vec<Self> = Vec::<Self>::new(); }",
+       "{ let v: Vec<Foo<T>> = Vec::<Foo<T>>::new(); }"},
       {"{ <Self as Trait>::f(self) }", "{ <Foo<T> as Trait>::f(__self) }"},
-      {"{ self.field; self.method(); &mut self.x; }", "{ __self.field; __self.method(); &mut __self.x; }"},
+      {"{ self.field; self.method(); &mut self.x; }",
+       "{ __self.field; __self.method(); &mut __self.x; }"},
       {"{ self::module::item }", "{ self::module::item }"},
       {"{ Self { a: 1 }; Self(1) }", "{ Foo::<T> { a: 1 }; Foo::<T>(1) }"},
       {"{ match x { Self::A { .. } => {} Self::B(y) => {} Self::C => {} } }",
@@ -268,14 +277,16 @@ TEST(ReplaceReceiver, SpellsOutSelfAndRenamesSelf) {
       {"{ m!(Self { a: self }) }", "{ m!(Foo<T> { a: __self }) }"},
       {"{ m!(fn f(&self) {} self) }", "{ m!(fn f(&self) {} self) }"},
       {"{ fn tidy(&self) -> Self { Self::new() } }", "{ fn tidy(&self) -> Self { Self::new() } }"},
-      {"{ impl Bar { fn f() -> Self { loop {} } } }", "{ impl Bar { fn f() -> Self { loop {} } } }"},
+      {"{ impl Bar { fn f() -> Self { loop {} } } }",
+       "{ impl Bar { fn f() -> Self { loop {} } } }"},
       {"{ macro_rules! m { () => { Self::x(self) } } }",
        "{ macro_rules! m { () => { <Foo<T>>::x(__self) } } }"},
       {"{ macro_rules! m { () => { fn f() {} Self } } }",
        "{ macro_rules! m { () => { fn f() {} Self } } }"},
       {"{ let f = |s: &Self| Self::g(s); }", "{ let f = |s: &Foo<T>| <Foo<T>>::g(s); }"},
   };
-  for (const Case& c : blocks) EXPECT_EQ(replaced(c.source, syntax::parse_block), compact(c.out));
+  for (const Case& c : blocks)
+    EXPECT_EQ(replaced(c.source, syntax::parse_block), compact(c.out));
 
   // A self type without arguments needs no turbofish.
   EXPECT_EQ(replaced("{ Self { a: 1 }; Self(1) }", syntax::parse_block, "Foo"),
@@ -295,10 +306,15 @@ TEST(ReplaceReceiver, ReplacingTokensCarryTheSpanOfTheirSelf) {
   const token::TokenStream& content = source.front().stream();
   const token::SpanId first_self = content[3].span();
   const token::SpanId second_self = content[5].span();
-  for (std::size_t i = 3; i <= 6; ++i) EXPECT_EQ(out[i].span(), first_self) << i;
-  for (std::size_t i = 8; i <= 13; ++i) EXPECT_EQ(out[i].span(), second_self) << i;
+  for (std::size_t i = 3; i <= 6; ++i)
+    EXPECT_EQ(out[i].span(), first_self) << i;
+  for (std::size_t i = 8; i <= 13; ++i)
+    EXPECT_EQ(out[i].span(), second_self) << i;
   // Inside the self type's own group, its tokens keep their spans.
-  EXPECT_EQ(out[5].stream()[0].span(), (*ty).children().back().child(NodeKind::PathSegment)
+  EXPECT_EQ(out[5].stream()[0].span(), (*ty)
+                                           .children()
+                                           .back()
+                                           .child(NodeKind::PathSegment)
                                            ->child(NodeKind::AngleBracketedArgs)
                                            ->child(NodeKind::GenericArg)
                                            ->children()[0]
@@ -309,7 +325,8 @@ TEST(ReplaceReceiver, ReplacingTokensCarryTheSpanOfTheirSelf) {
   // In the macro's tokens too.
   const TokenStream& macro_args = out[out.size() - 2].stream();
   const token::SpanId third_self = content[content.size() - 2].stream()[0].span();
-  for (const token::TokenTree& tree : macro_args) EXPECT_EQ(tree.span(), third_self);
+  for (const token::TokenTree& tree : macro_args)
+    EXPECT_EQ(tree.span(), third_self);
 }
 
 TEST(ReplaceReceiver, TheTokenRule) {

@@ -32,7 +32,8 @@ class Request {
     return *this;
   }
   Request& u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     return *this;
   }
   Request& text(std::string_view t) {
@@ -57,7 +58,8 @@ std::vector<std::string> read_response(const Bytes& bytes) {
   std::size_t pos = 1;
   auto u32 = [&] {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes.at(pos++)) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<std::uint32_t>(bytes.at(pos++)) << (8 * i);
     return v;
   };
   auto text = [&] {
@@ -70,8 +72,12 @@ std::vector<std::string> read_response(const Bytes& bytes) {
   EXPECT_EQ(bytes.at(0), wire::version);
   while (pos < bytes.size()) {
     switch (bytes.at(pos++)) {
-      case wire::kEnd: out.push_back("end"); break;
-      case wire::kReuse: out.push_back("reuse " + std::to_string(u32())); break;
+      case wire::kEnd:
+        out.push_back("end");
+        break;
+      case wire::kReuse:
+        out.push_back("reuse " + std::to_string(u32()));
+        break;
       case wire::kGroup: {
         const int d = bytes.at(pos++);
         out.push_back("group " + std::to_string(d) + " @" + std::to_string(u32()));
@@ -166,16 +172,16 @@ TEST(WireResponse, HandsBackUntouchedTreesAndWritesNewOnes) {
   TokenStream rebuilt_content = parens.stream();
   rebuilt_content.push_back(TokenTree::literal("\"s\"", 0));
   TokenStream out;
-  out.push_back(first[0]);                                 // untouched ident
-  out.push_back(parens);                                   // untouched group
-  out.push_back(first[0].with_span(3));                    // respanned: new tree
+  out.push_back(first[0]);               // untouched ident
+  out.push_back(parens);                 // untouched group
+  out.push_back(first[0].with_span(3));  // respanned: new tree
   out.push_back(TokenTree::group(parens.delimiter(), rebuilt_content, parens.span()));
-  out.push_back(TokenTree::group(Delimiter::None, {}, 0)); // empty, None
+  out.push_back(TokenTree::group(Delimiter::None, {}, 0));  // empty, None
   out.push_back(TokenTree::punct('-', Spacing::Joint, 7));
 
   const std::vector<std::string> expected = {
-      "reuse 0",      "reuse 1",        "ident f @3", "group 0 @2", "reuse 2", "reuse 3",
-      "reuse 4",      "literal \"s\" @0", "end",        "group 3 @0", "end",     "punct - joint @7",
+      "reuse 0", "reuse 1",          "ident f @3", "group 0 @2", "reuse 2", "reuse 3",
+      "reuse 4", "literal \"s\" @0", "end",        "group 3 @0", "end",     "punct - joint @7",
       "end",
   };
   EXPECT_EQ(read_response(wire::encode_response(out)), expected);
@@ -201,7 +207,8 @@ TEST(WireRequest, MalformedBuffersAreErrorsNotCrashes) {
     const char* fragment;
   };
   Request deep(1);
-  for (std::size_t i = 0; i <= wire::max_depth; ++i) deep.group(Delimiter::Parenthesis);
+  for (std::size_t i = 0; i <= wire::max_depth; ++i)
+    deep.group(Delimiter::Parenthesis);
   const Case cases[] = {
       {"empty", Request(0).u8(0).u8(0), "trailing bytes"},
       {"unterminated", Request(1).ident("a"), "unterminated stream"},
@@ -240,8 +247,7 @@ TEST(Entry, AMalformedRequestIsAnsweredWithACompileErrorAtTheCallSite) {
   ASSERT_EQ(records.size(), 11u);
   EXPECT_EQ(records[2], "ident core @0");
   EXPECT_EQ(records[5], "ident compile_error @0");
-  EXPECT_EQ(records[8].rfind("literal \"internal error in moorage: malformed token buffer", 0),
-            0u)
+  EXPECT_EQ(records[8].rfind("literal \"internal error in moorage: malformed token buffer", 0), 0u)
       << records[8];
 }
 
@@ -250,8 +256,7 @@ TEST(Entry, HandsTheItemBackAsReusedTrees) {
   r.end();                                                           // no arguments
   r.ident("struct").ident("S").group(Delimiter::Brace).end().end();  // struct S {}
   MoorageBuffer response{};
-  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response),
-            0);
+  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response), 0);
   const std::vector<std::string> records =
       read_response(Bytes(response.data, response.data + response.len));
   moorage_free(response.data, response.len);

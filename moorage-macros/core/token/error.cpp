@@ -16,7 +16,8 @@ Error Error::spanning(SpanId start, SpanId end, std::string text) {
 }
 
 void Error::combine(Error other) {
-  for (auto& message : other.messages_) messages_.push_back(std::move(message));
+  for (auto& message : other.messages_)
+    messages_.push_back(std::move(message));
 }
 
 TokenStream Error::to_compile_error() const {

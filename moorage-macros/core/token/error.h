@@ -56,8 +56,12 @@ class Error {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }  // NOLINT(google-explicit-constructor)
-  Result(Error error) : ok_(false) { new (&error_) Error(std::move(error)); }  // NOLINT(google-explicit-constructor)
+  Result(T value) : ok_(true) {
+    new (&value_) T(std::move(value));
+  }  // NOLINT(google-explicit-constructor)
+  Result(Error error) : ok_(false) {
+    new (&error_) Error(std::move(error));
+  }  // NOLINT(google-explicit-constructor)
   Result(Result&& other) noexcept { take(std::move(other)); }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
@@ -121,16 +125,16 @@ using Status = Result<Ok>;
 #define MOORAGE_CONCAT_INNER(a, b) a##b
 #define MOORAGE_CONCAT(a, b) MOORAGE_CONCAT_INNER(a, b)
 
-#define MOORAGE_TRY(expr)                                                          \
-  do {                                                                             \
-    if (auto moorage_try_result = (expr); !moorage_try_result.ok())                \
-      return std::move(moorage_try_result).error();                                \
+#define MOORAGE_TRY(expr)                                           \
+  do {                                                              \
+    if (auto moorage_try_result = (expr); !moorage_try_result.ok()) \
+      return std::move(moorage_try_result).error();                 \
   } while (false)
 
 #define MOORAGE_TRY_ASSIGN(lhs, expr) \
   MOORAGE_TRY_ASSIGN_IMPL(MOORAGE_CONCAT(moorage_try_result_, __LINE__), lhs, expr)
 
-#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)              \
-  auto result = (expr);                                         \
-  if (!result.ok()) return std::move(result).error();           \
+#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)    \
+  auto result = (expr);                               \
+  if (!result.ok()) return std::move(result).error(); \
   lhs = std::move(*result)

@@ -79,14 +79,18 @@ TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   return *this;
 }
 
-TokenStream::~TokenStream() { release(); }
+TokenStream::~TokenStream() {
+  release();
+}
 
 void TokenStream::release() {
   if (shared_ != nullptr && --shared_->refs == 0) delete shared_;
   shared_ = nullptr;
 }
 
-std::size_t TokenStream::size() const { return shared_ != nullptr ? shared_->trees.size() : 0; }
+std::size_t TokenStream::size() const {
+  return shared_ != nullptr ? shared_->trees.size() : 0;
+}
 
 const TokenTree& TokenStream::operator[](std::size_t index) const {
   return shared_->trees[index];
@@ -113,7 +117,9 @@ std::vector<TokenTree>& TokenStream::mutable_trees() {
   return shared_->trees;
 }
 
-void TokenStream::push_back(TokenTree tree) { mutable_trees().push_back(std::move(tree)); }
+void TokenStream::push_back(TokenTree tree) {
+  mutable_trees().push_back(std::move(tree));
+}
 
 void TokenStream::append(const TokenStream& other) {
   if (other.empty()) return;
@@ -125,7 +131,9 @@ void TokenStream::append(const TokenStream& other) {
   trees.insert(trees.end(), other.begin(), other.end());
 }
 
-void TokenStream::reserve(std::size_t count) { mutable_trees().reserve(count); }
+void TokenStream::reserve(std::size_t count) {
+  mutable_trees().reserve(count);
+}
 
 TokenStream TokenStream::slice(std::size_t first, std::size_t last) const {
   if (first == 0 && last == size()) return *this;
@@ -234,9 +242,28 @@ std::string_view TokenTree::unraw() const {
 
 bool is_punct_char(char ch) {
   switch (ch) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*':
-    case '/': case '%': case '^': case '&': case '|': case '@': case '.': case ',':
-    case ';': case ':': case '#': case '$': case '?': case '\'':
+    case '=':
+    case '<':
+    case '>':
+    case '!':
+    case '~':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '%':
+    case '^':
+    case '&':
+    case '|':
+    case '@':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '#':
+    case '$':
+    case '?':
+    case '\'':
       return true;
     default:
       return false;
@@ -250,12 +277,24 @@ std::string escape_string_literal(std::string_view value) {
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7f) {
           out += "\\u{";

@@ -98,10 +98,9 @@ class RequestDecoder {
           if (open.empty()) return TokenStream(std::move(top));
           OpenGroup group = std::move(open.back());
           open.pop_back();
-          TokenTree tree =
-              TokenTree::group(group.delimiter, TokenStream(std::move(group.trees)), group.span,
-                               group.open, group.close)
-                  .with_origin(group.origin);
+          TokenTree tree = TokenTree::group(group.delimiter, TokenStream(std::move(group.trees)),
+                                            group.span, group.open, group.close)
+                               .with_origin(group.origin);
           (open.empty() ? top : open.back().trees).push_back(std::move(tree));
           break;
         }
@@ -112,9 +111,8 @@ class RequestDecoder {
             return malformed(reader_, "bad delimiter");
           }
           if (open.size() == max_depth) {
-            return Error::at(call_site,
-                             "moorage cannot handle token trees nested more than " +
-                                 std::to_string(max_depth) + " groups deep");
+            return Error::at(call_site, "moorage cannot handle token trees nested more than " +
+                                            std::to_string(max_depth) + " groups deep");
           }
           const std::uint32_t origin = next_origin();
           const SpanId span = next_span();
@@ -131,8 +129,8 @@ class RequestDecoder {
           const SpanId span = next_span();
           // The request buffer outlives every tree of the call.
           const Text borrowed = Text::borrowed(text);
-          TokenTree tree = tag == kIdent ? TokenTree::ident(borrowed, span)
-                                         : TokenTree::literal(borrowed, span);
+          TokenTree tree =
+              tag == kIdent ? TokenTree::ident(borrowed, span) : TokenTree::literal(borrowed, span);
           trees.push_back(tree.with_origin(origin));
           break;
         }

@@ -37,7 +37,8 @@ bool read_file(const char* path, std::string& out) {
   if (file == nullptr) return false;
   char buffer[65536];
   std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    out.append(buffer, n);
   const bool ok = std::ferror(file) == 0;
   std::fclose(file);
   return ok;
@@ -93,8 +94,8 @@ void expand_item(Node& item, TokenStream& out) {
       for (std::size_t i = 0; i + 1 < item.children().size(); ++i) {
         moorage::syntax::print(item.children()[i], out);
       }
-      out.push_back(moorage::token::TokenTree::group(last.token().delimiter(), content,
-                                                     last.token().span()));
+      out.push_back(
+          moorage::token::TokenTree::group(last.token().delimiter(), content, last.token().span()));
       return;
     }
   }

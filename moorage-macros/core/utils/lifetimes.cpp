@@ -33,7 +33,8 @@ void lifetimes_collect(const Node& node, std::vector<std::string>& names) {
     names.push_back(std::move(text));
     return;
   }
-  for (const Node& child : node.children()) lifetimes_collect(child, names);
+  for (const Node& child : node.children())
+    lifetimes_collect(child, names);
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ void determine_lifetime_name(std::string& name, const Node& generics, const Node
 
 void insert_lifetime(Node& generics, const TokenStream& lifetime) {
   Node lifetime_node(NodeKind::Lifetime);
-  for (const TokenTree& tree : lifetime) lifetime_node.children().push_back(Node::leaf(tree));
+  for (const TokenTree& tree : lifetime)
+    lifetime_node.children().push_back(Node::leaf(tree));
   Node param(NodeKind::LifetimeParam);
   param.children().push_back(std::move(lifetime_node));
   syntax::insert_first_param(generics, std::move(param));
@@ -63,9 +65,9 @@ void insert_lifetime(Node& generics, const TokenStream& lifetime) {
 Node insert_lifetime_and_bound(Node& generics, const TokenStream& lifetime,
                                const TokenStream& type_generics, const TokenTree& ident) {
   insert_lifetime(generics, lifetime);
-  const TokenStream predicate = quote::quote(
-      "#ident #type_generics: #lifetime",
-      {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
+  const TokenStream predicate =
+      quote::quote("#ident #type_generics: #lifetime",
+                   {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
   return syntax::parse_generated(predicate, syntax::parse_where_predicate);
 }
 
@@ -76,9 +78,9 @@ Node determine_visibility(const Node& visibility) {
     const TokenTree crate = TokenTree::ident("crate", span);
     Node lowered(NodeKind::Visibility);
     lowered.children().push_back(Node::leaf(TokenTree::ident("pub", span)));
-    lowered.children().push_back(Node::group(
-        TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
-        {Node::leaf(crate)}));
+    lowered.children().push_back(
+        Node::group(TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
+                    {Node::leaf(crate)}));
     return lowered;
   }
   return visibility;

@@ -75,7 +75,8 @@ Node* receiver_macro_group(Node& macro) {
 TokenStream respan_tokens(const TokenStream& tokens, SpanId span) {
   TokenStream out;
   out.reserve(tokens.size());
-  for (const TokenTree& tree : tokens) out.push_back(tree.with_span(span));
+  for (const TokenTree& tree : tokens)
+    out.push_back(tree.with_span(span));
   return out;
 }
 
@@ -97,7 +98,9 @@ bool prepend_underscore_to_self(TokenTree& ident) {
   return true;
 }
 
-Node ReplaceReceiver::self_ty(SpanId span) const { return respan(*self_ty_, span); }
+Node ReplaceReceiver::self_ty(SpanId span) const {
+  return respan(*self_ty_, span);
+}
 
 void ReplaceReceiver::visit(Node& node) {
   switch (node.kind()) {
@@ -203,7 +206,8 @@ void ReplaceReceiver::self_to_expr_path(Node& path) const {
     replaced.children().push_back(receiver_punct(':', Spacing::Joint, token::call_site));
     replaced.children().push_back(receiver_punct(':', Spacing::Alone, token::call_site));
     // Past `Self` and its `::`.
-    for (std::size_t i = 3; i < old.size(); ++i) replaced.children().push_back(std::move(old[i]));
+    for (std::size_t i = 3; i < old.size(); ++i)
+      replaced.children().push_back(std::move(old[i]));
   }
   path = std::move(replaced);
 }
@@ -239,8 +243,8 @@ bool ReplaceReceiver::visit_token_stream(TokenStream& tokens) const {
       TokenStream content = tree.stream();
       if (visit_token_stream(content)) {
         changed = true;
-        tree = TokenTree::group(tree.delimiter(), std::move(content), tree.span(),
-                                tree.span_open(), tree.span_close());
+        tree = TokenTree::group(tree.delimiter(), std::move(content), tree.span(), tree.span_open(),
+                                tree.span_close());
       }
     }
     out.push_back(std::move(tree));

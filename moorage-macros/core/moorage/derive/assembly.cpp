@@ -52,21 +52,19 @@ TokenStream GenerateTokens::into_tokens(const Context& cx) && {
   const TokenStream unpin = make_unpin_impl(cx);
   const TokenStream drop = make_drop_impl(cx);
   TokenStream out = std::move(outer_);
-  quote::append(out,
-                "#global"
-                "#[allow(unused_qualifications)]"
-                "#[allow(clippy::semicolon_if_nothing_returned)]"
-                "#[allow(clippy::use_self)]"
-                "#[allow(clippy::used_underscore_binding)]"
-                "const _: () = {"
-                "  #[allow(unused_extern_crates)]"
-                "  extern crate moorage as _moorage;"
-                "  #inner #unpin #drop"
-                "};",
-                {{"global", global_allowed_lints()},
-                 {"inner", inner_},
-                 {"unpin", unpin},
-                 {"drop", drop}});
+  quote::append(
+      out,
+      "#global"
+      "#[allow(unused_qualifications)]"
+      "#[allow(clippy::semicolon_if_nothing_returned)]"
+      "#[allow(clippy::use_self)]"
+      "#[allow(clippy::used_underscore_binding)]"
+      "const _: () = {"
+      "  #[allow(unused_extern_crates)]"
+      "  extern crate moorage as _moorage;"
+      "  #inner #unpin #drop"
+      "};",
+      {{"global", global_allowed_lints()}, {"inner", inner_}, {"unpin", unpin}, {"drop", drop}});
   return out;
 }
 

@@ -96,8 +96,10 @@ token::Status validate_enum(const Node& item) {
     // From the first variant to the last token between the braces, a
     // trailing comma included.
     TokenStream content;
-    for (const Node& child : braces.children()) syntax::print(child, content);
-    return Error::spanning(content, "#[moorage] attribute may not be used on enums with zero fields");
+    for (const Node& child : braces.children())
+      syntax::print(child, content);
+    return Error::spanning(content,
+                           "#[moorage] attribute may not be used on enums with zero fields");
   }
   return token::Ok{};
 }
@@ -142,8 +144,8 @@ token::Status parse_enum(Context& cx, const Node& item, GenerateTokens& generate
                                                {"variants", pieces.own_variants}}));
   }
 
-  const TokenStream mut_body = quote::quote("match self.get_unchecked_mut() { #arms }",
-                                            {{"arms", pieces.mut_arms}});
+  const TokenStream mut_body =
+      quote::quote("match self.get_unchecked_mut() { #arms }", {{"arms", pieces.mut_arms}});
   const TokenStream ref_body =
       quote::quote("match self.get_ref() { #arms }", {{"arms", pieces.ref_arms}});
   const TokenStream own_body =

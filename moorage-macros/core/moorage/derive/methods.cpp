@@ -49,8 +49,7 @@ TokenStream make_proj_impl(const Context& cx, const TokenStream& mut_body,
                    {"ref_body", ref_body}});
   }
   const ProjReplace& replace = cx.project_replace;
-  if (replace.kind() != ProjReplace::Absent &&
-      (!is_enum || replace.kind() == ProjReplace::Named)) {
+  if (replace.kind() != ProjReplace::Absent && (!is_enum || replace.kind() == ProjReplace::Named)) {
     // The signature stands at the argument, so that the compiler's complaints
     // about it point there; the body is the call site's.
     methods.append(attrs);

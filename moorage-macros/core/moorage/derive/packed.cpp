@@ -19,19 +19,21 @@ token::Status packed_scan(const UserType& user, bool is_enum) {
     const AttributeView view(*attr);
     if (view.form() != AttributeView::Form::List || !view.has_name("repr")) continue;
     const TokenTree& list = *view.list();
-    MOORAGE_TRY_ASSIGN(Node metas,
-                       syntax::parse_all(list.stream(), syntax::parse_meta_list, list.span_close()));
+    MOORAGE_TRY_ASSIGN(
+        Node metas, syntax::parse_all(list.stream(), syntax::parse_meta_list, list.span_close()));
     for (const Node& meta : metas.children()) {
       if (!meta.is(NodeKind::Meta)) continue;
       if (!syntax::PathView(*meta.child(NodeKind::Path)).is_ident("packed")) continue;
       const bool name_value = meta.children().size() > 1 && meta.children()[1].is_punct('=');
       if (is_enum) {
-        return syntax::error_at(meta, "#[repr(packed)] attribute should be applied to a struct or union");
+        return syntax::error_at(meta,
+                                "#[repr(packed)] attribute should be applied to a struct or union");
       }
       if (name_value) {
         return syntax::error_at(meta, "#[repr(packed)] attribute should not be name-value pair");
       }
-      return syntax::error_at(meta, "#[moorage] attribute may not be used on #[repr(packed)] types");
+      return syntax::error_at(meta,
+                              "#[moorage] attribute may not be used on #[repr(packed)] types");
     }
   }
   return token::Ok{};
@@ -49,9 +51,8 @@ token::Result<TokenStream> ensure_not_packed(const UserType& user,
     const auto list = syntax::fields_of(**fields);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Node* name = syntax::FieldView(*list[i]).ident();
-      const TokenTree member = name != nullptr
-                                   ? name->token()
-                                   : TokenTree::literal(std::to_string(i), token::call_site);
+      const TokenTree member =
+          name != nullptr ? name->token() : TokenTree::literal(std::to_string(i), token::call_site);
       quote::append(references, "let _ = &this.#member;", {{"member", member}});
     }
   }

@@ -26,7 +26,8 @@ TokenStream surround(Delimiter delimiter, TokenStream tokens) {
 
 token::Status validate_struct(const TokenTree& ident, const Node* fields) {
   if (fields == nullptr) {
-    return Error::at(ident.span(), "#[moorage] attribute may not be used on structs with zero fields");
+    return Error::at(ident.span(),
+                     "#[moorage] attribute may not be used on structs with zero fields");
   }
   if (syntax::fields_of(*fields).empty()) {
     return Error::at(syntax::fields_group(*fields).token().span(),
@@ -45,8 +46,8 @@ token::Result<ProjectedFields> visit_fields(Context& cx, const TokenTree* varian
 
   for (std::size_t i = 0; i < list.size(); ++i) {
     const FieldView field(*list[i]);
-    const TokenTree binding = field.ident() != nullptr ? field.ident()->token()
-                                                       : quote::format_ident("_{}", i);
+    const TokenTree binding =
+        field.ident() != nullptr ? field.ident()->token() : quote::format_ident("_{}", i);
     quote::append(pattern, "#binding,", {{"binding", binding}});
 
     MOORAGE_TRY_ASSIGN(auto position, utils::position_exact(field.attrs(), "pin"));
@@ -63,8 +64,8 @@ token::Result<ProjectedFields> visit_fields(Context& cx, const TokenTree* varian
       quote::append(mut_fields,
                     "#field_vis #field_name ::moorage::__private::Pin<&#lifetime mut (#ty)>,",
                     pieces);
-      quote::append(ref_fields, "#field_vis #field_name ::moorage::__private::Pin<&#lifetime (#ty)>,",
-                    pieces);
+      quote::append(ref_fields,
+                    "#field_vis #field_name ::moorage::__private::Pin<&#lifetime (#ty)>,", pieces);
       quote::append(own_fields, "#field_vis #field_name ::moorage::__private::PhantomData<#ty>,",
                     pieces);
       quote::append(field_inits, "#field_name _moorage::__private::Pin::new_unchecked(#binding),",
@@ -95,9 +96,9 @@ token::Status parse_struct(Context& cx, const Node* fields, GenerateTokens& gene
   MOORAGE_TRY_ASSIGN(TokenStream packed_check, ensure_not_packed(cx.user_type, fields));
   MOORAGE_TRY(validate_struct(cx.user_type.ident, fields));
   const bool named = fields->is(NodeKind::FieldsNamed);
-  MOORAGE_TRY_ASSIGN(ProjectedFields projected_fields,
-                     visit_fields(cx, nullptr, *fields,
-                                  named ? Delimiter::Brace : Delimiter::Parenthesis));
+  MOORAGE_TRY_ASSIGN(
+      ProjectedFields projected_fields,
+      visit_fields(cx, nullptr, *fields, named ? Delimiter::Brace : Delimiter::Parenthesis));
   const ProjectedFields& f = projected_fields;
   const UserType& user = cx.user_type;
   const ProjectedType& projected = cx.projected;
@@ -133,12 +134,12 @@ token::Status parse_struct(Context& cx, const Node* fields, GenerateTokens& gene
                                          {"fields", f.own_fields}}));
   }
 
-  const TokenStream mut_body =
-      quote::quote("let Self #pattern = self.get_unchecked_mut(); #name #inits",
-                   {{"pattern", f.pattern}, {"name", projected.mut_name}, {"inits", f.field_inits}});
-  const TokenStream ref_body =
-      quote::quote("let Self #pattern = self.get_ref(); #name #inits",
-                   {{"pattern", f.pattern}, {"name", projected.ref_name}, {"inits", f.field_inits}});
+  const TokenStream mut_body = quote::quote(
+      "let Self #pattern = self.get_unchecked_mut(); #name #inits",
+      {{"pattern", f.pattern}, {"name", projected.mut_name}, {"inits", f.field_inits}});
+  const TokenStream ref_body = quote::quote(
+      "let Self #pattern = self.get_ref(); #name #inits",
+      {{"pattern", f.pattern}, {"name", projected.ref_name}, {"inits", f.field_inits}});
   const TokenStream own_body = quote::quote("let Self #pattern = &mut *__self_ptr; #own_body",
                                             {{"pattern", f.pattern}, {"own_body", f.own_body}});
   generate.extend(false, make_proj_impl(cx, mut_body, ref_body, own_body));

@@ -30,8 +30,7 @@ token::Status validate_struct(const token::TokenTree& ident, const syntax::Node*
 // Walks the fields in order, recording the pinned ones' types in
 // `cx.pinned_fields`. `variant` is the enum variant's name, or nullptr.
 token::Result<ProjectedFields> visit_fields(Context& cx, const token::TokenTree* variant,
-                                            const syntax::Node& fields,
-                                            token::Delimiter delimiter);
+                                            const syntax::Node& fields, token::Delimiter delimiter);
 
 // One group with `delimiter` around `tokens`, at the call site.
 token::TokenStream surround(token::Delimiter delimiter, token::TokenStream tokens);

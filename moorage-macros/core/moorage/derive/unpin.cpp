@@ -59,7 +59,8 @@ TokenStream unpin_conditional(const Context& cx) {
       "}"
       "impl #proj_impl_generics _moorage::__private::Unpin for #ident #ty_generics #full_where {}"
       "#[doc(hidden)]"
-      "unsafe impl #proj_impl_generics _moorage::UnsafeUnpin for #ident #ty_generics #full_where {}",
+      "unsafe impl #proj_impl_generics _moorage::UnsafeUnpin for #ident #ty_generics #full_where "
+      "{}",
       {{"user_vis", *user.vis},
        {"witness", witness},
        {"proj_generics", syntax::decl_generics(cx.projected.generics)},
@@ -116,9 +117,9 @@ TokenStream make_unpin_impl(const Context& cx) {
     case UnpinMode::Unsafe:
       return unpin_bounded(
           cx, mode.span,
-          quote::quote_spanned(mode.span,
-                               "_moorage::__private::Wrapper<#lifetime, Self>: _moorage::UnsafeUnpin",
-                               {{"lifetime", cx.projected.lifetime}}),
+          quote::quote_spanned(
+              mode.span, "_moorage::__private::Wrapper<#lifetime, Self>: _moorage::UnsafeUnpin",
+              {{"lifetime", cx.projected.lifetime}}),
           false);
     case UnpinMode::Negative:
       return unpin_bounded(cx, mode.span,
