@@ -8,7 +8,10 @@
 //! The bridge keeps every input tree and every input span, numbered in the
 //! order they were written. The core names spans by number, and hands back an
 //! unchanged input tree as "reuse tree #k", which costs the compiler a
-//! clone of its own token instead of a rebuilt one.
+//! clone of its own token instead of a rebuilt one. New tokens that all
+//! stand at the call site come as source text, which the compiler lexes in
+//! one call: this file runs unoptimised in users' debug builds, where
+//! building tokens one by one is what an expansion costs most.
 //!
 //! Nothing here may panic: a malformed answer, or a core that fails to
 //! answer, becomes a compile error at the call site.
@@ -25,6 +28,7 @@ const PUNCT_ALONE: u8 = 3;
 const PUNCT_JOINT: u8 = 4;
 const LITERAL: u8 = 5;
 const REUSE: u8 = 6;
+const TEXT: u8 = 7;
 
 /// The core's entries, in the numbering of `core/lib/entry.h`.
 #[derive(Clone, Copy)]
@@ -175,6 +179,14 @@ impl Input {
                     let index = reader.u32()? as usize;
                     self.trees.get(index).cloned().ok_or_else(|| format!("no input tree #{index}"))?
                 }
+                TEXT => {
+                    let trees = lex(reader.text()?)?;
+                    match open.last_mut() {
+                        Some((_, _, current)) => current.extend(trees),
+                        None => top.extend(trees),
+                    }
+                    continue;
+                }
                 tag => return Err(format!("unknown record {tag}")),
             };
             match open.last_mut() {
@@ -259,6 +271,16 @@ fn delimiter_from(byte: u8) -> Result<Delimiter, String> {
 
 fn is_punct_char(ch: char) -> bool {
     "=<>!~+-*/%^&|@.,;:#$?'".contains(ch)
+}
+
+/// Source text lexed by the compiler; its tokens stand at the call site.
+/// The text comes from the core's own printer, so it always lexes; should
+/// it not, the compiler's lexer may report or panic, and both become errors.
+fn lex(text: &str) -> Result<TokenStream, String> {
+    match std::panic::catch_unwind(|| TokenStream::from_str(text)) {
+        Ok(Ok(trees)) => Ok(trees),
+        _ => Err(format!("text that does not lex: `{text}`")),
+    }
 }
 
 /// `Ident::new` panics on text that is no identifier, so the text is checked

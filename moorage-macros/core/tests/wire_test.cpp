@@ -78,6 +78,9 @@ std::vector<std::string> read_response(const Bytes& bytes) {
       case wire::kReuse:
         out.push_back("reuse " + std::to_string(u32()));
         break;
+      case wire::kText:
+        out.push_back("text " + text());
+        break;
       case wire::kGroup: {
         const int d = bytes.at(pos++);
         out.push_back("group " + std::to_string(d) + " @" + std::to_string(u32()));
@@ -237,6 +240,32 @@ TEST(WireRequest, MalformedBuffersAreErrorsNotCrashes) {
   EXPECT_NE(result.error().text().find("unknown version"), std::string::npos);
 }
 
+TEST(WireResponse, RunsOfNewCallSiteTreesTravelAsText) {
+  auto streams = decode(Request(1).ident("x").end());
+  ASSERT_TRUE(streams);
+  const TokenTree& reused = (*streams)[0][0];
+  const TokenTree alone_colon = TokenTree::punct(':', Spacing::Alone, call_site);
+  const TokenTree joint_colon = TokenTree::punct(':', Spacing::Joint, call_site);
+  const TokenStream out{
+      // a::b c (d): text, but not the joint `:` that ends the run.
+      TokenTree::ident("a", call_site), joint_colon, alone_colon, TokenTree::ident("b", call_site),
+      TokenTree::ident("c", call_site),
+      TokenTree::group(Delimiter::Parenthesis, TokenStream{TokenTree::ident("d", call_site)},
+                       call_site),
+      joint_colon, reused,
+      // A tree with a span of its own, and groups around input trees or
+      // invisible ones, break runs; two trees are not worth one.
+      TokenTree::ident("e", 1), TokenTree::group(Delimiter::Brace, TokenStream{reused}, call_site),
+      TokenTree::group(Delimiter::None, TokenStream{TokenTree::ident("f", call_site)}, call_site),
+      TokenTree::ident("g", call_site), TokenTree::ident("h", call_site)};
+  const std::vector<std::string> expected = {
+      "text a::b c(d)", "punct : joint @0", "reuse 0",   "ident e @1", "group 1 @0",
+      "reuse 0",        "end",              "group 3 @0", "ident f @0", "end",
+      "ident g @0",     "ident h @0",       "end",
+  };
+  EXPECT_EQ(read_response(wire::encode_response(out)), expected);
+}
+
 TEST(Entry, AMalformedRequestIsAnsweredWithACompileErrorAtTheCallSite) {
   const Bytes garbage = {wire::version, 1, 42};
   MoorageBuffer response{};
@@ -244,11 +273,12 @@ TEST(Entry, AMalformedRequestIsAnsweredWithACompileErrorAtTheCallSite) {
   const std::vector<std::string> records =
       read_response(Bytes(response.data, response.data + response.len));
   moorage_free(response.data, response.len);
-  ASSERT_EQ(records.size(), 11u);
-  EXPECT_EQ(records[2], "ident core @0");
-  EXPECT_EQ(records[5], "ident compile_error @0");
-  EXPECT_EQ(records[8].rfind("literal \"internal error in moorage: malformed token buffer", 0), 0u)
-      << records[8];
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].rfind("text ::core::compile_error! {\"internal error in moorage: "
+                             "malformed token buffer",
+                             0),
+            0u)
+      << records[0];
 }
 
 TEST(Entry, HandsTheItemBackAsReusedTrees) {
@@ -256,16 +286,17 @@ TEST(Entry, HandsTheItemBackAsReusedTrees) {
   r.end();                                                           // no arguments
   r.ident("struct").ident("S").group(Delimiter::Brace).end().end();  // struct S {}
   MoorageBuffer response{};
-  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response), 0);
+  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response),
+            0);
   const std::vector<std::string> records =
       read_response(Bytes(response.data, response.data + response.len));
   moorage_free(response.data, response.len);
-  // The two attributes the front end adds are new; the item is the compiler's own.
-  ASSERT_GE(records.size(), 4u);
-  const std::vector<std::string> tail(records.end() - 4, records.end());
-  const std::vector<std::string> expected = {"reuse 0", "reuse 1", "reuse 2", "end"};
-  EXPECT_EQ(tail, expected);
-  EXPECT_EQ(records[0], "punct # @0");
+  // The two attributes the front end adds are new text; the item is the
+  // compiler's own.
+  const std::vector<std::string> expected = {
+      "text #[derive(::moorage::__private::__MoorageInternalDerive)] #[pin(__private())]",
+      "reuse 0", "reuse 1", "reuse 2", "end"};
+  EXPECT_EQ(records, expected);
 }
 
 }  // namespace

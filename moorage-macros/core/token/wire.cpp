@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "token/text.h"
+
 namespace moorage::token::wire {
 namespace {
 
@@ -207,6 +209,37 @@ Result<std::vector<TokenStream>> decode_request(const std::uint8_t* data, std::s
   return RequestDecoder(Reader(data, size)).decode();
 }
 
+namespace {
+
+// A tree that text can carry: made in the core, at the call site, and for a
+// group everything inside it too. Invisible groups have no text.
+bool wire_textable(const TokenTree& tree) {
+  if (tree.origin() != 0 || tree.span() != call_site) return false;
+  if (!tree.is_group()) return true;
+  if (tree.delimiter() == Delimiter::None || tree.span_open() != call_site ||
+      tree.span_close() != call_site) {
+    return false;
+  }
+  for (const TokenTree& inner : tree.stream()) {
+    if (!wire_textable(inner)) return false;
+  }
+  return true;
+}
+
+// The end of the run of textable trees that starts at `first`.
+std::size_t wire_text_run(const TokenStream& stream, std::size_t first) {
+  std::size_t end = first;
+  while (end < stream.size() && wire_textable(stream[end])) ++end;
+  // A joint punctuation character at the end would come back alone.
+  while (end > first && stream[end - 1].is_punct() &&
+         stream[end - 1].spacing() == Spacing::Joint) {
+    --end;
+  }
+  return end;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> encode_response(const TokenStream& stream) {
   Writer out;
   out.u8(version);
@@ -217,6 +250,14 @@ std::vector<std::uint8_t> encode_response(const TokenStream& stream) {
     if (index == current->size()) {
       out.u8(kEnd);
       stack.pop_back();
+      continue;
+    }
+    // Runs worth a TEXT record: more than a tree or two.
+    const std::size_t run_end = wire_text_run(*current, index);
+    if (run_end > index + 2) {
+      out.u8(kText);
+      out.text(to_text(current->slice(index, run_end)));
+      index = run_end;
       continue;
     }
     const TokenTree& tree = (*current)[index++];

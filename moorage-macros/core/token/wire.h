@@ -33,11 +33,17 @@
 //             | PUNCT_ALONE char:u8 span:u32 | PUNCT_JOINT char:u8 span:u32
 //             | LITERAL span:u32 len:u32 bytes
 //             | REUSE tree:u32                 input tree number `tree`, as is
+//             | TEXT len:u32 bytes             new trees at the call site, as source text
 //
 // A group made in the core has one span for both delimiters: the compiler's
 // interface cannot set them apart. REUSE hands back the compiler's own token
 // for an input tree the core left unchanged, which is far cheaper for the
-// compiler than building the tree again.
+// compiler than building the tree again. TEXT carries a run of new trees
+// that all stand at the call site (groups only when everything inside them
+// does too) as source text: the compiler lexes it at once, and its tokens
+// carry the call site, so nothing is lost; building the trees one by one
+// costs far more on the bridge's side. A run never ends with a joint
+// punctuation character, which text cannot join to what follows it.
 //
 // Delimiters: 0 parenthesis, 1 brace, 2 bracket, 3 none.
 #pragma once
@@ -61,6 +67,7 @@ enum Tag : std::uint8_t {
   kPunctJoint = 4,
   kLiteral = 5,
   kReuse = 6,
+  kText = 7,
 };
 
 // Groups nested deeper than this are refused, so that no later recursion

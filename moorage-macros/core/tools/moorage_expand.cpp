@@ -1,6 +1,7 @@
 // moorage-expand: expands the moorage attributes of a Rust source file.
 //
 //   moorage-expand FILE.rs
+//   moorage-expand --bench ROUNDS FILE.rs
 //
 // Every item carrying `#[moorage(...)]` is replaced by what the attribute
 // and then the derive make of it (the item, then the generated items), every
@@ -9,10 +10,17 @@
 // tokens; pipe it through rustfmt to read it. Spans are lost on the way:
 // compile errors show as `::core::compile_error!` invocations.
 //
+// With --bench, nothing is printed but the time the expansions took, per
+// expanded item, the best of ROUNDS runs over the file: the core's own cost,
+// without the compiler's side of the bridge.
+//
 // Exit status: 0 on success, 1 when the file cannot be read, lexed or
 // parsed.
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,8 +113,14 @@ void expand_item(Node& item, TokenStream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: moorage-expand FILE.rs\n");
+  int rounds = 0;
+  if (argc == 4 && std::strcmp(argv[1], "--bench") == 0) {
+    rounds = std::atoi(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 2 || rounds < 0) {
+    std::fprintf(stderr, "usage: moorage-expand [--bench ROUNDS] FILE.rs\n");
     return 2;
   }
   std::string source;
@@ -126,6 +140,26 @@ int main(int argc, char** argv) {
   if (!tokens) return report(tokens.error());
   auto file = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file);
   if (!file) return report(file.error());
+
+  if (rounds > 0) {
+    double best = 0;
+    std::size_t items = 0;
+    for (int round = 0; round < rounds; ++round) {
+      Node copy = *file;
+      items = 0;
+      const auto start = std::chrono::steady_clock::now();
+      for (Node& child : copy.children()) {
+        TokenStream out;
+        expand_item(child, out);
+        ++items;
+      }
+      const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+      if (round == 0 || took.count() < best) best = took.count();
+    }
+    std::printf("%zu items, %.1f us per item (best of %d)\n", items, best / static_cast<double>(items),
+                rounds);
+    return 0;
+  }
 
   TokenStream out;
   for (Node& child : file->children()) {
