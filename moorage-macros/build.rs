@@ -31,15 +31,16 @@ fn main() {
     let out_dir = PathBuf::from(env_var("OUT_DIR"));
     let core = manifest_dir.join("core");
 
+    // First, so that a missing compiler is the one thing the build says.
+    let cxx = env::var_os("CXX").unwrap_or_else(|| OsString::from("c++"));
+    check_compiler(&cxx);
+
     println!("cargo:rerun-if-changed=build.rs");
     println!("cargo:rerun-if-env-changed=CXX");
     println!("cargo:rerun-if-env-changed=AR");
     for module in MODULES {
         println!("cargo:rerun-if-changed=core/{module}");
     }
-
-    let cxx = env::var_os("CXX").unwrap_or_else(|| OsString::from("c++"));
-    check_compiler(&cxx);
 
     let jobs = env::var("NUM_JOBS").ok().and_then(|n| n.parse::<usize>().ok()).unwrap_or(1).max(1);
     let sources = collect_sources(&core);
