@@ -38,22 +38,25 @@ enum class NodeKind : std::uint8_t {
 
   // ---- attributes, visibility -------------------------------------------
   Attribute,   // [ `#` `!`? Group(bracket){ Path AttrArgs } ]
+               //   (a `#[$m]` fragment: Group(bracket){ Group(none){ Path AttrArgs } })
   AttrArgs,    // [ ] bare | [ Token(group) ] list | [ `=` value tokens... ] name-value
   MetaList,    // the parsed content of e.g. repr(...): [ Meta (`,` Meta)* `,`? ]
   Meta,        // [ Path ] | [ Path Token(group) ] | [ Path `=` Expr ]
+               //   | [ Group(none){ Meta } ]  (a `$m:meta` fragment)
   Visibility,  // [ ] | [ `pub` Group(paren){ `crate`|`self`|`super` | `in` Path }? ]
                //   | [ Group(none){ Visibility } ]  (a `$vis` fragment)
 
   // ---- paths --------------------------------------------------------------
   Path,                // [ (`:` `:`)? PathSegment ((`:` `:`) PathSegment)* ]
+                       //   | [ Group(none){ Path } ]  (a `$p:path` fragment)
   PathSegment,         // [ ident (AngleBracketedArgs | ParenthesizedArgs)? ]
   AngleBracketedArgs,  // [ (`:` `:`)? `<` (GenericArg (`,` GenericArg)* `,`?)? `>` ]
-  ParenthesizedArgs,   // [ Group(paren){ Type (`,` Type)* `,`? } ReturnType? ]   Fn(A) -> B
-  GenericArg,          // [ Type ] | [ Lifetime ] | [ Expr ] (const: literal, block, -literal)
-                       //   | [ ident AngleBracketedArgs? `=` Type ]        (binding Item = T)
-                       //   | [ ident AngleBracketedArgs? `:` Bound (`+` Bound)* ]  (constraint)
-  QSelf,               // [ `<` Type (`as` Path)? `>` ]
-  Lifetime,            // [ `'` ident ] | [ Group(none){ Lifetime } ]
+  ParenthesizedArgs,   // [ Group(paren){ Type (`,` Type)* `,`? } ReturnType ]   Fn(A) -> B
+  GenericArg,  // [ Type ] | [ Lifetime ] | [ Expr ] (const: ExprLit, ExprBlock, `-` literal)
+               //   | [ ident AngleBracketedArgs? `=` Type ]        (binding Item = T)
+               //   | [ ident AngleBracketedArgs? `:` Bound (`+` Bound)* ]  (constraint)
+  QSelf,       // [ `<` Type (`as` Path)? `>` ]
+  Lifetime,    // [ `'` ident ] | [ Group(none){ Lifetime } ]
 
   // ---- generics -------------------------------------------------------------
   Generics,        // [ ] | [ `<` (GenericParam (`,` GenericParam)* `,`?)? `>` ]
@@ -78,7 +81,7 @@ enum class NodeKind : std::uint8_t {
   TypeParen,      // [ Group(paren){ Type } ]
   TypeNever,      // [ `!` ]
   TypeInfer,      // [ `_` ]
-  TypeBareFn,     // [ BoundLifetimes? `unsafe`? Abi? `fn` Group(paren){ BareFnArg,* } ReturnType? ]
+  TypeBareFn,     // [ BoundLifetimes? `unsafe`? Abi? `fn` Group(paren){ BareFnArg,* } ReturnType ]
   BareFnArg,      // [ Attribute* (ident|`_` `:`)? Type ] | [ Attribute* `.` `.` `.` ]
   Abi,            // [ `extern` literal? ]
   ReturnType,     // [ ] | [ `-` `>` Type ]
@@ -122,6 +125,7 @@ enum class NodeKind : std::uint8_t {
               // `;` ]
   ItemStatic,    // [ Attribute* Visibility `static` `mut`? ident `:` Type (`=` Expr)? `;` ]
   ItemVerbatim,  // [ Attribute* tokens... ]  any other item, kept as its tokens
+                 //   (a `$i:item` fragment: [ Attribute* Group(none){ Item } ])
   Block,         // [ Group(brace){ InnerAttribute* Stmt* } ]
 
   // ---- statements ---------------------------------------------------------------
@@ -159,8 +163,8 @@ enum class NodeKind : std::uint8_t {
   ExprMacro,       // [ Attribute* Macro ]
   ExprMatch,       // [ Attribute* `match` Expr Group(brace){ InnerAttribute* Arm* } ]
   Arm,             // [ Attribute* Pat (`if` Expr)? `=` `>` Expr `,`? ]
-  ExprMethodCall,  // [ Attribute* Expr `.` ident AngleBracketedArgs? Group(paren){ (Expr (`,`
-                   // Expr)*)? } ]
+  ExprMethodCall,  // [ Attribute* Expr `.` ident AngleBracketedArgs?
+                   //   Group(paren){ (Expr (`,` Expr)* `,`?)? } ]
   ExprParen,       // [ Attribute* Group(paren){ Expr } ]
   ExprPath,        // [ Attribute* QSelf? Path ]
   ExprRange,       // [ Attribute* Expr? (`.` `.` | `.` `.` `=`) Expr? ]
@@ -184,7 +188,7 @@ enum class NodeKind : std::uint8_t {
   PatIdent,  // [ Attribute* `ref`? `mut`? ident (`@` Pat)? ]
   PatLit,    // [ Attribute* `-`? literal ]
   PatMacro,  // [ Attribute* Macro ]
-  PatOr,     // [ Attribute* `|`? Pat (`|` Pat)+ ]
+  PatOr,     // [ Attribute* `|`? Pat (`|` Pat)* ]  (at least one `|`)
   PatParen,  // [ Attribute* Group(paren){ Pat } ]
   PatPath,   // [ Attribute* QSelf? Path ]
   PatRange,  // [ Attribute* PatLit|PatPath? (`.` `.` | `.` `.` `=` | `.` `.` `.`) PatLit|PatPath? ]
@@ -203,7 +207,7 @@ enum class NodeKind : std::uint8_t {
 
   // ---- anything else ----------------------------------------------------------------
   File,      // [ InnerAttribute* Item* ]
-  Verbatim,  // [ tokens... ]  tokens kept as they are
+  Verbatim,  // [ tokens... ]  tokens kept as they are (also `box p` patterns)
 };
 
 // The name of a kind, as written above: for tests and internal errors.
