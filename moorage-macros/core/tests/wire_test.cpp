@@ -259,9 +259,8 @@ TEST(WireResponse, RunsOfNewCallSiteTreesTravelAsText) {
       TokenTree::group(Delimiter::None, TokenStream{TokenTree::ident("f", call_site)}, call_site),
       TokenTree::ident("g", call_site), TokenTree::ident("h", call_site)};
   const std::vector<std::string> expected = {
-      "text a::b c(d)", "punct : joint @0", "reuse 0",   "ident e @1", "group 1 @0",
-      "reuse 0",        "end",              "group 3 @0", "ident f @0", "end",
-      "ident g @0",     "ident h @0",       "end",
+      "text a::b c(d)", "punct : joint @0", "reuse 0", "ident e @1", "group 1 @0", "reuse 0", "end",
+      "group 3 @0",     "ident f @0",       "end",     "ident g @0", "ident h @0", "end",
   };
   EXPECT_EQ(read_response(wire::encode_response(out)), expected);
 }
@@ -286,8 +285,7 @@ TEST(Entry, HandsTheItemBackAsReusedTrees) {
   r.end();                                                           // no arguments
   r.ident("struct").ident("S").group(Delimiter::Brace).end().end();  // struct S {}
   MoorageBuffer response{};
-  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response),
-            0);
+  ASSERT_EQ(moorage_expand(kMoorageEntryMoorage, r.bytes().data(), r.bytes().size(), &response), 0);
   const std::vector<std::string> records =
       read_response(Bytes(response.data, response.data + response.len));
   moorage_free(response.data, response.len);

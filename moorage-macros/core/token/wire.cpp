@@ -229,10 +229,10 @@ bool wire_textable(const TokenTree& tree) {
 // The end of the run of textable trees that starts at `first`.
 std::size_t wire_text_run(const TokenStream& stream, std::size_t first) {
   std::size_t end = first;
-  while (end < stream.size() && wire_textable(stream[end])) ++end;
+  while (end < stream.size() && wire_textable(stream[end]))
+    ++end;
   // A joint punctuation character at the end would come back alone.
-  while (end > first && stream[end - 1].is_punct() &&
-         stream[end - 1].spacing() == Spacing::Joint) {
+  while (end > first && stream[end - 1].is_punct() && stream[end - 1].spacing() == Spacing::Joint) {
     --end;
   }
   return end;

@@ -153,11 +153,12 @@ int main(int argc, char** argv) {
         expand_item(child, out);
         ++items;
       }
-      const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::micro> took =
+          std::chrono::steady_clock::now() - start;
       if (round == 0 || took.count() < best) best = took.count();
     }
-    std::printf("%zu items, %.1f us per item (best of %d)\n", items, best / static_cast<double>(items),
-                rounds);
+    std::printf("%zu items, %.1f us per item (best of %d)\n", items,
+                best / static_cast<double>(items), rounds);
     return 0;
   }
 
