@@ -58,6 +58,9 @@ Result<Node> parse_where_predicate(ParseStream& input);
 Result<Node> parse_bound(ParseStream& input);
 // Bound (`+` Bound)* with an optional trailing `+`, appended to `into`.
 Status parse_bounds(ParseStream& input, std::vector<Node>& into);
+// Whether the next token can start a bound. Bounds after `:` may be left out
+// (`T:`), and a list of them may end in `+`, so callers ask before parsing.
+bool peek_bound(const ParseStream& input);
 // `for<'a, 'b>`.
 Result<Node> parse_bound_lifetimes(ParseStream& input);
 
@@ -98,5 +101,13 @@ Result<Node> parse_derive_input(ParseStream& input);
 Result<Node> parse_item_impl(ParseStream& input);
 // A whole source file: inner attributes, then items (NodeKind::File).
 Result<Node> parse_file(ParseStream& input);
+// The name an item, field or variant declares. The keywords that only 2018
+// made keywords (`async`, `await`, `dyn`, `try`) name things in 2015 code
+// (`mod try;`, `fn async()`), and the compiler has already judged the input
+// by its own edition.
+Result<Node> parse_item_name(ParseStream& input);
+// `extern` and the ABI string after it, if any: Abi, as in `extern "C" fn`
+// and `extern { ... }`. The caller has seen the `extern`.
+Node parse_abi(ParseStream& input);
 
 }  // namespace moorage::syntax

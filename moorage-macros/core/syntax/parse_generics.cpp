@@ -22,15 +22,6 @@ bool generics_peek_path_start(const ParseStream& input) {
          tree->is_ident("Self");
 }
 
-// The next token can start a bound. Bounds after `:` may be left out
-// (`T:`), and a list of them may end in `+`, so callers ask before parsing.
-bool generics_peek_bound(const ParseStream& input) {
-  if (input.peek_lifetime() || input.peek_group(Delimiter::Parenthesis)) return true;
-  if (input.peek_punct("?") || input.peek_punct("~")) return true;
-  if (input.peek_ident("for") || input.peek_ident("use") || input.peek_ident("const")) return true;
-  return generics_peek_path_start(input);
-}
-
 // The next token can start a where predicate: a lifetime, a `for<...>`
 // binder, or a type. What ends a where clause (`{`, `;`, `=`, the end)
 // cannot.
@@ -71,7 +62,7 @@ Status generics_parse_lifetime_bounds(ParseStream& input, std::vector<Node>& int
 // `:` and the bounds after it, which may be none.
 Status generics_parse_colon_bounds(ParseStream& input, std::vector<Node>& into) {
   if (!input.eat_punct(":", into)) return token::Ok{};
-  if (!generics_peek_bound(input)) return token::Ok{};
+  if (!peek_bound(input)) return token::Ok{};
   return parse_bounds(input, into);
 }
 
@@ -283,11 +274,18 @@ Result<Node> parse_bound(ParseStream& input) {
   return bound;
 }
 
+bool peek_bound(const ParseStream& input) {
+  if (input.peek_lifetime() || input.peek_group(Delimiter::Parenthesis)) return true;
+  if (input.peek_punct("?") || input.peek_punct("~")) return true;
+  if (input.peek_ident("for") || input.peek_ident("use") || input.peek_ident("const")) return true;
+  return generics_peek_path_start(input);
+}
+
 Status parse_bounds(ParseStream& input, std::vector<Node>& into) {
   MOORAGE_TRY_ASSIGN(Node first, parse_bound(input));
   into.push_back(std::move(first));
   while (input.eat_punct("+", into)) {
-    if (!generics_peek_bound(input)) break;
+    if (!peek_bound(input)) break;
     MOORAGE_TRY_ASSIGN(Node bound, parse_bound(input));
     into.push_back(std::move(bound));
   }

@@ -65,10 +65,27 @@ Node item_to_verbatim(Node item) {
   return item_verbatim(std::move(attrs), rest);
 }
 
+// An item of `kind` with its attributes and its visibility, the parts every
+// item parser starts from.
+Node item_start(NodeKind kind, std::vector<Node> attrs, Node vis) {
+  Node item(kind);
+  item.children() = std::move(attrs);
+  item.children().push_back(std::move(vis));
+  return item;
+}
+
 // No visibility at all. An empty `$vis` fragment is still a group that has
 // to print, so an item with no place for a visibility keeps it verbatim.
 bool item_visibility_empty(const Node& vis) {
   return vis.empty();
+}
+
+// How many trees the ABI `n` trees ahead takes, as parse_abi reads it:
+// 2 for `extern "C"`, 1 for a bare `extern`, 0 when no `extern` is there.
+std::size_t item_peek_abi(const ParseStream& input, std::size_t n) {
+  if (!input.peek_ident("extern", n)) return 0;
+  const TokenTree* name = input.peek(n + 1);
+  return name != nullptr && name->is_literal() ? 2 : 1;
 }
 
 // Whether a function signature starts `n` trees ahead:
@@ -78,22 +95,16 @@ bool item_peek_fn(const ParseStream& input, std::size_t n = 0) {
   if (input.peek_ident("async", n)) ++n;
   if (input.peek_ident("unsafe", n)) ++n;
   if (input.peek_ident("safe", n)) ++n;
-  if (input.peek_ident("extern", n)) {
-    ++n;
-    const TokenTree* abi = input.peek(n);
-    if (abi != nullptr && abi->is_literal()) ++n;
-  }
+  n += item_peek_abi(input, n);
   return input.peek_ident("fn", n);
 }
 
 // `unsafe`? `extern` "abi"? `{`: a block of foreign items.
 bool item_peek_foreign_mod(const ParseStream& input) {
   std::size_t n = input.peek_ident("unsafe") ? 1 : 0;
-  if (!input.peek_ident("extern", n)) return false;
-  ++n;
-  const TokenTree* abi = input.peek(n);
-  if (abi != nullptr && abi->is_literal()) ++n;
-  return input.peek_group(Delimiter::Brace, n);
+  const std::size_t abi = item_peek_abi(input, n);
+  if (abi == 0) return false;
+  return input.peek_group(Delimiter::Brace, n + abi);
 }
 
 // A path can start a macro invocation here: an identifier that is not a
@@ -120,23 +131,20 @@ bool item_peek_default(const ParseStream& input) {
   return false;
 }
 
-// The name of an item, field or variant. Keywords that only 2018 made
-// keywords name things in 2015 code (`mod try;`, `fn async()`), and the
-// compiler has already judged the input by its own edition.
-Result<Node> item_parse_name(ParseStream& input) {
-  static constexpr std::string_view edition_keywords[] = {"async", "await", "dyn", "try"};
-  for (std::string_view keyword : edition_keywords) {
-    if (input.peek_ident(keyword)) return input.leaf();
+// The group next in `input`, its content read as `parse_element`s between
+// commas, a trailing one allowed: parameters, fields, variants.
+template <typename ParseElement>
+Result<Node> item_parse_comma_group(ParseStream& input, ParseElement parse_element) {
+  const TokenTree& group = input.advance();
+  ParseStream content = input.enter(group);
+  std::vector<Node> elements;
+  while (!content.empty()) {
+    MOORAGE_TRY_ASSIGN(Node element, parse_element(content));
+    elements.push_back(std::move(element));
+    if (content.empty()) break;
+    MOORAGE_TRY(content.expect_punct(",", elements));
   }
-  return input.parse_ident();
-}
-
-Node item_abi(ParseStream& input) {
-  Node abi(NodeKind::Abi);
-  abi.children().push_back(input.leaf());  // `extern`
-  const TokenTree* name = input.peek();
-  if (name != nullptr && name->is_literal()) abi.children().push_back(input.leaf());
-  return abi;
+  return Node::group(group, std::move(elements));
 }
 
 // ---- functions ----------------------------------------------------------
@@ -215,24 +223,16 @@ Result<Node> item_parse_signature(ParseStream& input) {
   input.eat_keyword("async", parts);
   input.eat_keyword("unsafe", parts);
   input.eat_keyword("safe", parts);
-  if (input.peek_ident("extern")) parts.push_back(item_abi(input));
+  if (input.peek_ident("extern")) parts.push_back(parse_abi(input));
   MOORAGE_TRY(input.expect_keyword("fn", parts));
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
   MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
   parts.push_back(std::move(generics));
 
   if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> args;
-  while (!content.empty()) {
-    MOORAGE_TRY_ASSIGN(Node arg, item_parse_fn_arg(content));
-    args.push_back(std::move(arg));
-    if (content.empty()) break;
-    MOORAGE_TRY(content.expect_punct(",", args));
-  }
-  parts.push_back(Node::group(group, std::move(args)));
+  MOORAGE_TRY_ASSIGN(Node args, item_parse_comma_group(input, item_parse_fn_arg));
+  parts.push_back(std::move(args));
 
   MOORAGE_TRY_ASSIGN(Node output, parse_return_type(input));
   parts.push_back(std::move(output));
@@ -284,7 +284,7 @@ Result<Node> item_parse_field(ParseStream& input, bool named) {
   MOORAGE_TRY_ASSIGN(Node vis, parse_visibility(input));
   parts.push_back(std::move(vis));
   if (named) {
-    MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+    MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
     parts.push_back(std::move(name));
     MOORAGE_TRY(input.expect_punct(":", parts));
   }
@@ -296,22 +296,17 @@ Result<Node> item_parse_field(ParseStream& input, bool named) {
 // `{ a: A, pub b: B }` or `(A, pub B)`, the next tree of `input`.
 Result<Node> item_parse_fields(ParseStream& input) {
   const bool named = input.peek_group(Delimiter::Brace);
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> fields;
-  while (!content.empty()) {
-    MOORAGE_TRY_ASSIGN(Node field, item_parse_field(content, named));
-    fields.push_back(std::move(field));
-    if (content.empty()) break;
-    MOORAGE_TRY(content.expect_punct(",", fields));
-  }
+  const auto parse_field = [named](ParseStream& content) {
+    return item_parse_field(content, named);
+  };
+  MOORAGE_TRY_ASSIGN(Node fields, item_parse_comma_group(input, parse_field));
   Node node(named ? NodeKind::FieldsNamed : NodeKind::FieldsUnnamed);
-  node.children().push_back(Node::group(group, std::move(fields)));
+  node.children().push_back(std::move(fields));
   return node;
 }
 
 Status item_parse_name_and_generics(ParseStream& input, std::vector<Node>& parts) {
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
   MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
   parts.push_back(std::move(generics));
@@ -325,10 +320,8 @@ Status item_parse_where(ParseStream& input, std::vector<Node>& parts) {
 }
 
 Result<Node> item_parse_struct(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemStruct);
+  Node item = item_start(NodeKind::ItemStruct, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   parts.push_back(input.leaf());  // `struct`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
   if (input.peek_group(Delimiter::Parenthesis)) {
@@ -355,10 +348,8 @@ Result<Node> item_parse_struct(ParseStream& input, std::vector<Node> attrs, Node
 }
 
 Result<Node> item_parse_union(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemUnion);
+  Node item = item_start(NodeKind::ItemUnion, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   parts.push_back(input.leaf());  // `union`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
   MOORAGE_TRY(item_parse_where(input, parts));
@@ -374,7 +365,7 @@ Result<Node> item_parse_variant(ParseStream& input) {
   MOORAGE_TRY(parse_outer_attributes(input, parts));
   MOORAGE_TRY_ASSIGN(Node vis, parse_visibility(input));
   parts.push_back(std::move(vis));
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
   if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::Parenthesis)) {
     MOORAGE_TRY_ASSIGN(Node fields, item_parse_fields(input));
@@ -389,24 +380,14 @@ Result<Node> item_parse_variant(ParseStream& input) {
 }
 
 Result<Node> item_parse_enum(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemEnum);
+  Node item = item_start(NodeKind::ItemEnum, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   parts.push_back(input.leaf());  // `enum`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
   MOORAGE_TRY(item_parse_where(input, parts));
   if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> variants;
-  while (!content.empty()) {
-    MOORAGE_TRY_ASSIGN(Node variant, item_parse_variant(content));
-    variants.push_back(std::move(variant));
-    if (content.empty()) break;
-    MOORAGE_TRY(content.expect_punct(",", variants));
-  }
-  parts.push_back(Node::group(group, std::move(variants)));
+  MOORAGE_TRY_ASSIGN(Node variants, item_parse_comma_group(input, item_parse_variant));
+  parts.push_back(std::move(variants));
   return item;
 }
 
@@ -499,10 +480,8 @@ Result<Node> item_parse_impl(ParseStream& input, std::vector<Node> attrs) {
 
 // `unsafe`? `auto`? `trait` Name ...: a trait, or a trait alias kept verbatim.
 Result<Node> item_parse_trait(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemTrait);
+  Node item = item_start(NodeKind::ItemTrait, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   input.eat_keyword("unsafe", parts);
   input.eat_keyword("auto", parts);
   MOORAGE_TRY(input.expect_keyword("trait", parts));
@@ -529,13 +508,11 @@ Result<Node> item_parse_trait(ParseStream& input, std::vector<Node> attrs, Node 
 }
 
 Result<Node> item_parse_mod(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemMod);
+  Node item = item_start(NodeKind::ItemMod, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   input.eat_keyword("unsafe", parts);
   parts.push_back(input.leaf());  // `mod`
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
   if (input.eat_punct(";", parts)) return item;
   if (!input.peek_group(Delimiter::Brace)) {
@@ -551,24 +528,8 @@ Result<Node> item_parse_mod(ParseStream& input, std::vector<Node> attrs, Node vi
 
 // ---- constants, statics, associated types ----------------------------------
 
-// `default`? `const` Name Generics `:` Type (`=` Expr)? WhereClause `;`, after
-// the visibility: ItemConst in a module, ImplItemConst in an impl or trait.
-Result<Node> item_parse_const(ParseStream& input, std::vector<Node> attrs, Node vis,
-                              NodeKind kind) {
-  Node item(kind);
-  std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
-  if (kind == NodeKind::ImplItemConst) input.eat_keyword("default", parts);
-  MOORAGE_TRY(input.expect_keyword("const", parts));
-  if (input.peek_ident("_")) {
-    parts.push_back(input.leaf());
-  } else {
-    MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
-    parts.push_back(std::move(name));
-  }
-  MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
-  parts.push_back(std::move(generics));
+// `:` Type (`=` Expr)?: what a constant or a static holds.
+Status item_parse_type_and_value(ParseStream& input, std::vector<Node>& parts) {
   MOORAGE_TRY(input.expect_punct(":", parts));
   MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
   parts.push_back(std::move(type));
@@ -577,28 +538,39 @@ Result<Node> item_parse_const(ParseStream& input, std::vector<Node> attrs, Node 
     MOORAGE_TRY_ASSIGN(Node value, parse_expr(input));
     parts.push_back(std::move(value));
   }
+  return token::Ok{};
+}
+
+// `default`? `const` Name Generics `:` Type (`=` Expr)? WhereClause `;`, after
+// the visibility: ItemConst in a module, ImplItemConst in an impl or trait.
+Result<Node> item_parse_const(ParseStream& input, std::vector<Node> attrs, Node vis,
+                              NodeKind kind) {
+  Node item = item_start(kind, std::move(attrs), std::move(vis));
+  std::vector<Node>& parts = item.children();
+  if (kind == NodeKind::ImplItemConst) input.eat_keyword("default", parts);
+  MOORAGE_TRY(input.expect_keyword("const", parts));
+  if (input.peek_ident("_")) {
+    parts.push_back(input.leaf());
+  } else {
+    MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
+    parts.push_back(std::move(name));
+  }
+  MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
+  parts.push_back(std::move(generics));
+  MOORAGE_TRY(item_parse_type_and_value(input, parts));
   MOORAGE_TRY(item_parse_where(input, parts));
   MOORAGE_TRY(input.expect_punct(";", parts));
   return item;
 }
 
 Result<Node> item_parse_static(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ItemStatic);
+  Node item = item_start(NodeKind::ItemStatic, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   parts.push_back(input.leaf());  // `static`
   input.eat_keyword("mut", parts);
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
-  MOORAGE_TRY(input.expect_punct(":", parts));
-  MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
-  parts.push_back(std::move(type));
-  if (input.peek_punct("=") && !input.peek_punct("==")) {
-    parts.push_back(input.leaf());
-    MOORAGE_TRY_ASSIGN(Node value, parse_expr(input));
-    parts.push_back(std::move(value));
-  }
+  MOORAGE_TRY(item_parse_type_and_value(input, parts));
   MOORAGE_TRY(input.expect_punct(";", parts));
   return item;
 }
@@ -606,10 +578,8 @@ Result<Node> item_parse_static(ParseStream& input, std::vector<Node> attrs, Node
 // `default`? `type` Name Generics (`:` Bounds)? WhereClause (`=` Type)?
 // WhereClause `;`: an associated type, and the grammar of a type alias too.
 Result<Node> item_parse_type(ParseStream& input, std::vector<Node> attrs, Node vis) {
-  Node item(NodeKind::ImplItemType);
+  Node item = item_start(NodeKind::ImplItemType, std::move(attrs), std::move(vis));
   std::vector<Node>& parts = item.children();
-  parts = std::move(attrs);
-  parts.push_back(std::move(vis));
   input.eat_keyword("default", parts);
   MOORAGE_TRY(input.expect_keyword("type", parts));
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
@@ -688,7 +658,7 @@ Status item_scan_use_tree(ParseStream& input, std::vector<Node>& into) {
     into.push_back(input.leaf());
     if (input.eat_punct("::", into)) continue;
     if (input.eat_keyword("as", into)) {
-      MOORAGE_TRY_ASSIGN(Node alias, item_parse_name(input));
+      MOORAGE_TRY_ASSIGN(Node alias, parse_item_name(input));
       into.push_back(std::move(alias));
     }
     return token::Ok{};
@@ -713,7 +683,7 @@ Result<Node> item_parse_extern_crate(ParseStream& input, std::vector<Node> attrs
   MOORAGE_TRY_ASSIGN(Node name, input.parse_any_ident());
   parts.push_back(std::move(name));
   if (input.eat_keyword("as", parts)) {
-    MOORAGE_TRY_ASSIGN(Node alias, item_parse_name(input));
+    MOORAGE_TRY_ASSIGN(Node alias, parse_item_name(input));
     parts.push_back(std::move(alias));
   }
   MOORAGE_TRY(input.expect_punct(";", parts));
@@ -725,7 +695,7 @@ Node item_parse_foreign_mod(ParseStream& input, std::vector<Node> attrs, Node vi
   std::vector<Node> parts;
   parts.push_back(std::move(vis));
   if (input.peek_ident("unsafe")) parts.push_back(input.leaf());
-  parts.push_back(item_abi(input));
+  parts.push_back(parse_abi(input));
   parts.push_back(input.leaf());  // the braces
   return item_verbatim(std::move(attrs), parts);
 }
@@ -735,7 +705,7 @@ Result<Node> item_parse_macro2(ParseStream& input, std::vector<Node> attrs, Node
   std::vector<Node> parts;
   parts.push_back(std::move(vis));
   parts.push_back(input.leaf());  // `macro`
-  MOORAGE_TRY_ASSIGN(Node name, item_parse_name(input));
+  MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(std::move(name));
   if (input.peek_group(Delimiter::Parenthesis)) parts.push_back(input.leaf());
   if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
@@ -758,6 +728,18 @@ bool item_try_group(ParseStream& input, std::vector<Node>& attrs, ItemPlace plac
   children.push_back(std::move(*inner));
   out.children().push_back(Node::group(group, std::move(children)));
   return true;
+}
+
+// An impl or a macro call, which have no place for a visibility: read by
+// `parse`, and kept verbatim behind a visibility that is not empty.
+Result<Node> item_parse_without_vis(ParseStream& input, std::vector<Node> attrs, Node vis,
+                                    Result<Node> (*parse)(ParseStream&, std::vector<Node>)) {
+  if (item_visibility_empty(vis)) return parse(input, std::move(attrs));
+  std::vector<Node> parts;
+  parts.push_back(std::move(vis));
+  MOORAGE_TRY_ASSIGN(Node item, parse(input, {}));
+  parts.push_back(std::move(item));
+  return item_verbatim(std::move(attrs), parts);
 }
 
 Result<Node> item_parse_after_vis(ParseStream& input, std::vector<Node> attrs, Node vis,
@@ -795,12 +777,7 @@ Result<Node> item_parse_after_vis(ParseStream& input, std::vector<Node> attrs, N
     return item_parse_union(input, std::move(attrs), std::move(vis));
   }
   if (item_peek_impl(input)) {
-    if (no_vis) return item_parse_impl(input, std::move(attrs));
-    std::vector<Node> parts;
-    parts.push_back(std::move(vis));
-    MOORAGE_TRY_ASSIGN(Node impl, item_parse_impl(input, {}));
-    parts.push_back(std::move(impl));
-    return item_verbatim(std::move(attrs), parts);
+    return item_parse_without_vis(input, std::move(attrs), std::move(vis), item_parse_impl);
   }
   if (input.peek_ident("mod") || (input.peek_ident("unsafe") && input.peek_ident("mod", 1))) {
     return item_parse_mod(input, std::move(attrs), std::move(vis));
@@ -827,12 +804,7 @@ Result<Node> item_parse_after_vis(ParseStream& input, std::vector<Node> attrs, N
     return item_parse_macro2(input, std::move(attrs), std::move(vis));
   }
   if (item_peek_macro_path(input)) {
-    if (no_vis) return item_parse_macro(input, std::move(attrs));
-    std::vector<Node> parts;
-    parts.push_back(std::move(vis));
-    MOORAGE_TRY_ASSIGN(Node item, item_parse_macro(input, {}));
-    parts.push_back(std::move(item));
-    return item_verbatim(std::move(attrs), parts);
+    return item_parse_without_vis(input, std::move(attrs), std::move(vis), item_parse_macro);
   }
   return input.error_expected("item");
 }
@@ -924,6 +896,22 @@ Result<Node> parse_file(ParseStream& input) {
     file.children().push_back(std::move(item));
   }
   return file;
+}
+
+Result<Node> parse_item_name(ParseStream& input) {
+  static constexpr std::string_view edition_keywords[] = {"async", "await", "dyn", "try"};
+  for (std::string_view keyword : edition_keywords) {
+    if (input.peek_ident(keyword)) return input.leaf();
+  }
+  return input.parse_ident();
+}
+
+Node parse_abi(ParseStream& input) {
+  Node abi(NodeKind::Abi);
+  abi.children().push_back(input.leaf());  // `extern`
+  const TokenTree* name = input.peek();
+  if (name != nullptr && name->is_literal()) abi.children().push_back(input.leaf());
+  return abi;
 }
 
 }  // namespace moorage::syntax

@@ -17,26 +17,6 @@ namespace {
 
 Result<Node> type_parse(ParseStream& input, bool allow_plus);
 
-// The next token can start a bound: after a `+`, this tells a further bound
-// from a trailing `+`.
-bool type_peek_bound(const ParseStream& input) {
-  const TokenTree* tree = input.peek();
-  if (tree == nullptr) return false;
-  if (input.peek_lifetime() || tree->is_group(Delimiter::Parenthesis) ||
-      tree->is_group(Delimiter::None)) {
-    return true;
-  }
-  if (input.peek_punct("?") || input.peek_punct("~") || input.peek_punct("::")) return true;
-  if (!tree->is_ident() || tree->is_ident("_")) return false;
-  if (tree->is_raw() || !is_keyword(tree->text())) return true;
-  static constexpr std::string_view keywords[] = {"for",   "use",   "const", "self",
-                                                  "super", "crate", "Self"};
-  for (std::string_view keyword : keywords) {
-    if (tree->is_ident(keyword)) return true;
-  }
-  return false;
-}
-
 // The next token can name the first segment of a path type.
 bool type_peek_path(const ParseStream& input) {
   const TokenTree* tree = input.peek();
@@ -169,13 +149,7 @@ Result<Node> type_parse_bare_fn(ParseStream& input) {
     children.push_back(std::move(binder));
   }
   input.eat_keyword("unsafe", children);
-  if (input.peek_ident("extern")) {
-    Node abi(NodeKind::Abi);
-    abi.children().push_back(input.leaf());
-    const TokenTree* name = input.peek();
-    if (name != nullptr && name->is_literal()) abi.children().push_back(input.leaf());
-    children.push_back(std::move(abi));
-  }
+  if (input.peek_ident("extern")) children.push_back(parse_abi(input));
   MOORAGE_TRY(input.expect_keyword("fn", children));
   if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
   const TokenTree& group = input.advance();
@@ -238,8 +212,9 @@ Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
   Node bound(NodeKind::Bound);
   bound.children().push_back(std::move(ty.children()[0]));
   object.children().push_back(std::move(bound));
+  // peek_bound tells a further bound from a trailing `+`.
   while (input.eat_punct("+", object.children())) {
-    if (!type_peek_bound(input)) break;
+    if (!peek_bound(input)) break;
     MOORAGE_TRY_ASSIGN(Node next, parse_bound(input));
     object.children().push_back(std::move(next));
   }

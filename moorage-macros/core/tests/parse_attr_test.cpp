@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 
 #include "syntax/parse.h"
@@ -15,108 +14,15 @@ using token::Delimiter;
 using token::TokenStream;
 using token::TokenTree;
 
-// The lexer cannot write what macro_rules! hands over, so test sources spell
-// it: `$( ... )` is an invisible group around its content, `$crate` the one
-// identifier.
-TokenStream attr_test_mark(const TokenStream& in) {
-  TokenStream out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const TokenTree& tree = in[i];
-    const TokenTree* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
-    if (tree.is_punct('$') && next != nullptr && next->is_group(Delimiter::Parenthesis)) {
-      out.push_back(TokenTree::group(Delimiter::None, attr_test_mark(next->stream()), next->span(),
-                                     next->span_open(), next->span_close()));
-      ++i;
-    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
-      out.push_back(TokenTree::ident("$crate", tree.span()));
-      ++i;
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), attr_test_mark(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
+using test::DumpCase;
+using test::ErrorCase;
+
+Result<Node> outer_then_rest(ParseStream& input) {
+  return test::collect_then_rest(input, parse_outer_attributes);
 }
 
-test::Parsed attr_test_parse(std::string_view source, ParseFn parse) {
-  test::Parsed parsed;
-  parsed.tokens = attr_test_mark(test::lex(source, parsed.spans));
-  parsed.result = parse_all(parsed.tokens, parse);
-  return parsed;
-}
-
-struct DumpCase {
-  const char* source;
-  const char* dump;
-};
-
-// Every case parses to `dump` and prints back as exactly its input tokens.
-void attr_test_dumps(const DumpCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const DumpCase& c = cases[i];
-    test::Parsed parsed = attr_test_parse(c.source, parse);
-    if (!parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": " << test::describe(parsed.result.error(), parsed.spans);
-      continue;
-    }
-    EXPECT_EQ(test::dump(*parsed.result), c.dump) << c.source;
-    std::string why;
-    EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why))
-        << c.source << ": " << why;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;  // "message @ line:column"
-  // Parse the content of the group `source` is, so that the end of input
-  // is its closing delimiter.
-  bool in_group = false;
-};
-
-void attr_test_errors(const ErrorCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const ErrorCase& c = cases[i];
-    test::Parsed parsed;
-    parsed.tokens = attr_test_mark(test::lex(c.source, parsed.spans));
-    if (c.in_group) {
-      ASSERT_EQ(parsed.tokens.size(), 1u) << c.source;
-      const TokenTree& group = parsed.tokens[0];
-      parsed.result = parse_all(group.stream(), parse, group.span_close());
-    } else {
-      parsed.result = parse_all(parsed.tokens, parse);
-    }
-    if (parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": parsed as " << test::dump(*parsed.result);
-      continue;
-    }
-    EXPECT_EQ(test::describe(parsed.result.error(), parsed.spans), c.error) << c.source;
-  }
-}
-
-// `parse`, then whatever it left, as leaves: shows where it stops.
-Result<Node> attr_test_then_rest(ParseStream& input, ParseFn parse) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY_ASSIGN(Node node, parse(input));
-  out.children().push_back(std::move(node));
-  input.rest(out.children());
-  return out;
-}
-
-Result<Node> attr_test_outer_then_rest(ParseStream& input) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY(parse_outer_attributes(input, out.children()));
-  input.rest(out.children());
-  return out;
-}
-
-Result<Node> attr_test_inner_then_rest(ParseStream& input) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY(parse_inner_attributes(input, out.children()));
-  input.rest(out.children());
-  return out;
+Result<Node> inner_then_rest(ParseStream& input) {
+  return test::collect_then_rest(input, parse_inner_attributes);
 }
 
 TEST(ParseAttr, Attributes) {
@@ -139,7 +45,7 @@ TEST(ParseAttr, Attributes) {
       {"#[$(a::b)(x)]",
        "(Attribute # [(Path <<(Path (PathSegment a) : : (PathSegment b))>>) (AttrArgs (x))])"},
   };
-  attr_test_dumps(cases, std::size(cases), parse_attribute);
+  test::check_dumps(parse_attribute, cases);
 
   const DumpCase outer[] = {
       {"", "(Verbatim)"},
@@ -149,14 +55,14 @@ TEST(ParseAttr, Attributes) {
        "(AttrArgs)]) x)"},
       {"#[a] #![b]", "(Verbatim (Attribute # [(Path (PathSegment a)) (AttrArgs)]) # ! [b])"},
   };
-  attr_test_dumps(outer, std::size(outer), attr_test_outer_then_rest);
+  test::check_dumps(outer_then_rest, outer);
 
   const DumpCase inner[] = {
       {"#![a] //! b\n#[c]",
        "(Verbatim (Attribute # ! [(Path (PathSegment a)) (AttrArgs)]) (Attribute # ! [(Path "
        "(PathSegment doc)) (AttrArgs = \" b\")]) # [c])"},
   };
-  attr_test_dumps(inner, std::size(inner), attr_test_inner_then_rest);
+  test::check_dumps(inner_then_rest, inner);
 }
 
 TEST(ParseAttr, Visibility) {
@@ -186,8 +92,8 @@ TEST(ParseAttr, Visibility) {
       {"$(pub(in))", "(Verbatim (Visibility) pub(in))"},
       {"$($(u8))", "(Verbatim (Visibility) u8)"},
   };
-  attr_test_dumps(cases, std::size(cases),
-                  [](ParseStream& input) { return attr_test_then_rest(input, parse_visibility); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_visibility); },
+                    cases);
 }
 
 TEST(ParseAttr, MetaLists) {
@@ -204,7 +110,7 @@ TEST(ParseAttr, MetaLists) {
        "(MetaList (Meta <<(Meta (Path (PathSegment C)))>>) , (Meta <<(Meta (Path (PathSegment "
        "packed)) (2))>>) , (Meta (Path <<(Path (PathSegment a))>>) (b)))"},
   };
-  attr_test_dumps(cases, std::size(cases), parse_meta_list);
+  test::check_dumps(parse_meta_list, cases);
 }
 
 TEST(ParseAttr, NameValueMetasTakeExpressions) {
@@ -216,7 +122,7 @@ TEST(ParseAttr, NameValueMetasTakeExpressions) {
        "(MetaList (Meta (Path (PathSegment project)) = (ExprPath (Path (PathSegment Name)))) , "
        "(Meta (Path (PathSegment doc)) = (ExprLit \"x\")) ,)"},
   };
-  attr_test_dumps(cases, std::size(cases), parse_meta_list);
+  test::check_dumps(parse_meta_list, cases);
 }
 
 TEST(ParseAttr, Errors) {
@@ -234,12 +140,12 @@ TEST(ParseAttr, Errors) {
       {"#[\"a\"]", "expected identifier @ 1:3"},
       {"#[$(a b)]", "unexpected token @ 1:7"},
   };
-  attr_test_errors(attrs, std::size(attrs), parse_attribute);
+  test::check_errors(parse_attribute, attrs);
 
   const ErrorCase outer[] = {
       {"#[a] #b", "expected `[` @ 1:7"},
   };
-  attr_test_errors(outer, std::size(outer), attr_test_outer_then_rest);
+  test::check_errors(outer_then_rest, outer);
 
   const ErrorCase vis[] = {
       {"pub(in)", "unexpected end of input, expected identifier @ 1:7"},
@@ -247,7 +153,7 @@ TEST(ParseAttr, Errors) {
       {"pub(in a::)", "unexpected token @ 1:9"},
       {"pub(in 1)", "expected identifier @ 1:8"},
   };
-  attr_test_errors(vis, std::size(vis), parse_visibility);
+  test::check_errors(parse_visibility, vis);
 
   const ErrorCase metas[] = {
       {"C packed", "expected `,` @ 1:3"},
@@ -259,7 +165,7 @@ TEST(ParseAttr, Errors) {
       {"$(a b)", "expected meta item @ 1:2"},
       {"$(a)$(b)", "expected `,` @ 1:6"},
   };
-  attr_test_errors(metas, std::size(metas), parse_meta_list);
+  test::check_errors(parse_meta_list, metas);
 }
 
 TEST(ParseAttr, DeepInvisibleGroupsAreRefusedNotACrash) {

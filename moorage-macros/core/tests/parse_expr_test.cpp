@@ -13,179 +13,73 @@ namespace moorage {
 namespace {
 
 using syntax::Node;
-using syntax::ParseFn;
-using syntax::ParseStream;
 using token::Delimiter;
 using token::Result;
 using token::TokenStream;
 using token::TokenTree;
 
-// `$(...)` in a test source stands for an invisible group around `...`, the
-// way a `macro_rules!` fragment reaches a macro.
-TokenStream invisible_groups(const TokenStream& tokens) {
-  TokenStream out;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TokenTree& tree = tokens[i];
-    if (tree.is_punct('$') && i + 1 < tokens.size() &&
-        tokens[i + 1].is_group(Delimiter::Parenthesis)) {
-      const TokenTree& paren = tokens[++i];
-      out.push_back(TokenTree::group(Delimiter::None, invisible_groups(paren.stream()),
-                                     paren.span(), paren.span_open(), paren.span_close()));
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), invisible_groups(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-// A dump with single-name paths written as the name alone: `a` for
-// (ExprPath (Path (PathSegment a))), so that the tables show structure.
-std::string brief(std::string text) {
-  static constexpr std::string_view wrappers[] = {"(ExprPath (Path (PathSegment ",
-                                                  "(TypePath (Path (PathSegment "};
-  for (std::string_view wrapper : wrappers) {
-    std::size_t pos = 0;
-    while ((pos = text.find(wrapper, pos)) != std::string::npos) {
-      const std::size_t name = pos + wrapper.size();
-      const std::size_t end = text.find_first_of(" ()", name);
-      if (end != std::string::npos && text.compare(end, 3, ")))") == 0) {
-        text.replace(pos, end + 3 - pos, text.substr(name, end - name));
-      } else {
-        pos = name;
-      }
-    }
-  }
-  return text;
-}
-
-struct Outcome {
-  bool ok = false;
-  std::string text;        // the brief dump, or the described error
-  std::string round_trip;  // empty when printing gave back the input tokens
-};
-
-// Parses `source` with `parse`; with `inner`, the content of the group that
-// makes up the source, so that the input ends at a closing delimiter.
-Outcome run(std::string_view source, ParseFn parse, bool inner = false) {
-  token::SourceMap spans;
-  TokenStream tokens = invisible_groups(test::lex(source, spans));
-  token::SpanId end = token::call_site;
-  if (inner && !tokens.empty()) {
-    end = tokens[0].span_close();
-    tokens = TokenStream(tokens[0].stream());
-  }
-  Result<Node> result = syntax::parse_all(tokens, parse, end);
-  Outcome outcome;
-  if (!result.ok()) {
-    outcome.text = test::describe(result.error(), spans);
-    return outcome;
-  }
-  outcome.ok = true;
-  outcome.text = brief(test::dump(*result));
-  if (!test::same_tokens(tokens, syntax::to_tokens(*result), &outcome.round_trip) &&
-      outcome.round_trip.empty()) {
-    outcome.round_trip = "differs";
-  }
-  return outcome;
-}
-
-struct Case {
-  const char* source;
-  const char* dump;
-};
-
-void check(ParseFn parse, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Outcome outcome = run(c.source, parse);
-    EXPECT_TRUE(outcome.ok) << c.source << "\n  " << outcome.text;
-    EXPECT_EQ(outcome.text, c.dump) << c.source;
-    EXPECT_EQ(outcome.round_trip, "") << c.source;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;
-  bool inner = false;
-};
-
-void check_errors(ParseFn parse, const std::vector<ErrorCase>& cases) {
-  for (const ErrorCase& c : cases) {
-    const Outcome outcome = run(c.source, parse, c.inner);
-    EXPECT_FALSE(outcome.ok) << c.source << " parsed as " << outcome.text;
-    if (!outcome.ok) {
-      EXPECT_EQ(outcome.text, c.error) << c.source;
-    }
-  }
-}
-
-Result<Node> parse_stmt_fn(ParseStream& input) {
-  return syntax::parse_stmt(input);
-}
-
 TEST(ParseExpr, Precedence) {
-  check(syntax::parse_expr,
-        {
-            {"a + b * c", "(ExprBinary a + (ExprBinary b * c))"},
-            {"a * b + c", "(ExprBinary (ExprBinary a * b) + c)"},
-            {"a - b - c", "(ExprBinary (ExprBinary a - b) - c)"},
-            {"a / b % c", "(ExprBinary (ExprBinary a / b) % c)"},
-            {"a << b + c", "(ExprBinary a < < (ExprBinary b + c))"},
-            {"a & b | c ^ d", "(ExprBinary (ExprBinary a & b) | (ExprBinary c ^ d))"},
-            {"a | b == c", "(ExprBinary (ExprBinary a | b) = = c)"},
-            {"a == b && c != d", "(ExprBinary (ExprBinary a = = b) & & (ExprBinary c ! = d))"},
-            {"a && b || c", "(ExprBinary (ExprBinary a & & b) | | c)"},
-            {"a || b && c", "(ExprBinary a | | (ExprBinary b & & c))"},
-            {"a <= b", "(ExprBinary a < = b)"},
-            {"a >> b >= c", "(ExprBinary (ExprBinary a > > b) > = c)"},
-            {"a < -b", "(ExprBinary a < (ExprUnary - b))"},
-            {"a = b = c", "(ExprAssign a = (ExprAssign b = c))"},
-            {"a += b -= c", "(ExprBinary a + = (ExprBinary b - = c))"},
-            {"a <<= b >>= c", "(ExprBinary a < < = (ExprBinary b > > = c))"},
-            {"a = b || c", "(ExprAssign a = (ExprBinary b | | c))"},
-            {"-a.b()", "(ExprUnary - (ExprMethodCall a . b ()))"},
-            {"-a?", "(ExprUnary - (ExprTry a ?))"},
-            {"!*x", "(ExprUnary ! (ExprUnary * x))"},
-            {"&&x", "(ExprReference & (ExprReference & x))"},
-            {"&mut x.y", "(ExprReference & mut (ExprField x . y))"},
-            {"a & &b", "(ExprBinary a & (ExprReference & b))"},
-            {"a && &b", "(ExprBinary a & & (ExprReference & b))"},
-            {"&raw const x", "(ExprRawAddr & raw const x)"},
-            {"&raw mut x", "(ExprRawAddr & raw mut x)"},
-            {"&raw", "(ExprReference & raw)"},
-            {"a..b", "(ExprRange a . . b)"},
-            {"..", "(ExprRange . .)"},
-            {"a..", "(ExprRange a . .)"},
-            {"..b", "(ExprRange . . b)"},
-            {"a..=b", "(ExprRange a . . = b)"},
-            {"a + 1..b || c", "(ExprRange (ExprBinary a + (ExprLit 1)) . . (ExprBinary b | | c))"},
-            {"a = b..c", "(ExprAssign a = (ExprRange b . . c))"},
-            {"x = || y = z", "(ExprAssign x = (ExprClosure | | (ExprAssign y = z)))"},
-            {"|| a + b", "(ExprClosure | | (ExprBinary a + b))"},
-            {"a + || b", "(ExprBinary a + (ExprClosure | | b))"},
-            {"return a + b", "(ExprReturn return (ExprBinary a + b))"},
-        });
+  test::check_brief_dumps(
+      syntax::parse_expr,
+      {
+          {"a + b * c", "(ExprBinary a + (ExprBinary b * c))"},
+          {"a * b + c", "(ExprBinary (ExprBinary a * b) + c)"},
+          {"a - b - c", "(ExprBinary (ExprBinary a - b) - c)"},
+          {"a / b % c", "(ExprBinary (ExprBinary a / b) % c)"},
+          {"a << b + c", "(ExprBinary a < < (ExprBinary b + c))"},
+          {"a & b | c ^ d", "(ExprBinary (ExprBinary a & b) | (ExprBinary c ^ d))"},
+          {"a | b == c", "(ExprBinary (ExprBinary a | b) = = c)"},
+          {"a == b && c != d", "(ExprBinary (ExprBinary a = = b) & & (ExprBinary c ! = d))"},
+          {"a && b || c", "(ExprBinary (ExprBinary a & & b) | | c)"},
+          {"a || b && c", "(ExprBinary a | | (ExprBinary b & & c))"},
+          {"a <= b", "(ExprBinary a < = b)"},
+          {"a >> b >= c", "(ExprBinary (ExprBinary a > > b) > = c)"},
+          {"a < -b", "(ExprBinary a < (ExprUnary - b))"},
+          {"a = b = c", "(ExprAssign a = (ExprAssign b = c))"},
+          {"a += b -= c", "(ExprBinary a + = (ExprBinary b - = c))"},
+          {"a <<= b >>= c", "(ExprBinary a < < = (ExprBinary b > > = c))"},
+          {"a = b || c", "(ExprAssign a = (ExprBinary b | | c))"},
+          {"-a.b()", "(ExprUnary - (ExprMethodCall a . b ()))"},
+          {"-a?", "(ExprUnary - (ExprTry a ?))"},
+          {"!*x", "(ExprUnary ! (ExprUnary * x))"},
+          {"&&x", "(ExprReference & (ExprReference & x))"},
+          {"&mut x.y", "(ExprReference & mut (ExprField x . y))"},
+          {"a & &b", "(ExprBinary a & (ExprReference & b))"},
+          {"a && &b", "(ExprBinary a & & (ExprReference & b))"},
+          {"&raw const x", "(ExprRawAddr & raw const x)"},
+          {"&raw mut x", "(ExprRawAddr & raw mut x)"},
+          {"&raw", "(ExprReference & raw)"},
+          {"a..b", "(ExprRange a . . b)"},
+          {"..", "(ExprRange . .)"},
+          {"a..", "(ExprRange a . .)"},
+          {"..b", "(ExprRange . . b)"},
+          {"a..=b", "(ExprRange a . . = b)"},
+          {"a + 1..b || c", "(ExprRange (ExprBinary a + (ExprLit 1)) . . (ExprBinary b | | c))"},
+          {"a = b..c", "(ExprAssign a = (ExprRange b . . c))"},
+          {"x = || y = z", "(ExprAssign x = (ExprClosure | | (ExprAssign y = z)))"},
+          {"|| a + b", "(ExprClosure | | (ExprBinary a + b))"},
+          {"a + || b", "(ExprBinary a + (ExprClosure | | b))"},
+          {"return a + b", "(ExprReturn return (ExprBinary a + b))"},
+      });
 }
 
 TEST(ParseExpr, Postfix) {
-  check(syntax::parse_expr, {
-                                {"f()", "(ExprCall f ())"},
-                                {"f(a, b,)(c)", "(ExprCall (ExprCall f (a , b ,)) (c))"},
-                                {"a[i][j]", "(ExprIndex (ExprIndex a [i]) [j])"},
-                                {"x?.y", "(ExprField (ExprTry x ?) . y)"},
-                                {"x.0", "(ExprField x . 0)"},
-                                {"x.0.1", "(ExprField x . 0.1)"},
-                                {"x.await?", "(ExprTry (ExprAwait x . await) ?)"},
-                                {"x.f(a).g", "(ExprField (ExprMethodCall x . f (a)) . g)"},
-                                {"x.r#type", "(ExprField x . r#type)"},
-                            });
+  test::check_brief_dumps(syntax::parse_expr,
+                          {
+                              {"f()", "(ExprCall f ())"},
+                              {"f(a, b,)(c)", "(ExprCall (ExprCall f (a , b ,)) (c))"},
+                              {"a[i][j]", "(ExprIndex (ExprIndex a [i]) [j])"},
+                              {"x?.y", "(ExprField (ExprTry x ?) . y)"},
+                              {"x.0", "(ExprField x . 0)"},
+                              {"x.0.1", "(ExprField x . 0.1)"},
+                              {"x.await?", "(ExprTry (ExprAwait x . await) ?)"},
+                              {"x.f(a).g", "(ExprField (ExprMethodCall x . f (a)) . g)"},
+                              {"x.r#type", "(ExprField x . r#type)"},
+                          });
 }
 
 TEST(ParseExpr, Primaries) {
-  check(
+  test::check_brief_dumps(
       syntax::parse_expr,
       {
           {"1", "(ExprLit 1)"},
@@ -273,82 +167,86 @@ TEST(ParseExpr, Primaries) {
 // A path followed by `{` is no struct literal where a block follows; any
 // group lifts the restriction.
 TEST(ParseExpr, StructLiteralRestriction) {
-  check(parse_stmt_fn,
-        {
-            {"if x == S {}", "(StmtExpr (ExprIf if (ExprBinary x = = S) (Block {})))"},
-            {"match S {}", "(StmtExpr (ExprMatch match S {}))"},
-            {"while a..b {}", "(StmtExpr (ExprWhile while (ExprRange a . . b) (Block {})))"},
-            {"for x in S {}", "(StmtExpr (ExprForLoop for (PatIdent x) in S (Block {})))"},
-            {"if (S {}) {}",
-             "(StmtExpr (ExprIf if (ExprParen ((ExprStruct (Path (PathSegment S)) {}))) (Block "
-             "{})))"},
-            {"if f(S {}) {}",
-             "(StmtExpr (ExprIf if (ExprCall f ((ExprStruct (Path (PathSegment S)) {}))) (Block "
-             "{})))"},
-            {"if x == [S {}] {}",
-             "(StmtExpr (ExprIf if (ExprBinary x = = (ExprArray [(ExprStruct (Path (PathSegment "
-             "S)) {})])) (Block {})))"},
-            {"if let S { a } = b {}",
-             "(StmtExpr (ExprIf if (ExprLet let (PatStruct (Path (PathSegment S)) {(FieldPat a)}) "
-             "= b) (Block {})))"},
-        });
-  check(syntax::parse_expr_no_struct, {{"S", "S"}, {"a..", "(ExprRange a . .)"}});
+  test::check_brief_dumps(
+      syntax::parse_stmt,
+      {
+          {"if x == S {}", "(StmtExpr (ExprIf if (ExprBinary x = = S) (Block {})))"},
+          {"match S {}", "(StmtExpr (ExprMatch match S {}))"},
+          {"while a..b {}", "(StmtExpr (ExprWhile while (ExprRange a . . b) (Block {})))"},
+          {"for x in S {}", "(StmtExpr (ExprForLoop for (PatIdent x) in S (Block {})))"},
+          {"if (S {}) {}",
+           "(StmtExpr (ExprIf if (ExprParen ((ExprStruct (Path (PathSegment S)) {}))) (Block "
+           "{})))"},
+          {"if f(S {}) {}",
+           "(StmtExpr (ExprIf if (ExprCall f ((ExprStruct (Path (PathSegment S)) {}))) (Block "
+           "{})))"},
+          {"if x == [S {}] {}",
+           "(StmtExpr (ExprIf if (ExprBinary x = = (ExprArray [(ExprStruct (Path (PathSegment "
+           "S)) {})])) (Block {})))"},
+          {"if let S { a } = b {}",
+           "(StmtExpr (ExprIf if (ExprLet let (PatStruct (Path (PathSegment S)) {(FieldPat a)}) "
+           "= b) (Block {})))"},
+      });
+  test::check_brief_dumps(syntax::parse_expr_no_struct, {{"S", "S"}, {"a..", "(ExprRange a . .)"}});
 }
 
 TEST(ParseExpr, InvisibleGroups) {
-  check(syntax::parse_expr,
-        {
-            {"$(a + b) * 2", "(ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * (ExprLit 2))"},
-            {"$(a).f()", "(ExprMethodCall (ExprGroup <<a>>) . f ())"},
-            {"-$(1)", "(ExprUnary - (ExprGroup <<(ExprLit 1)>>))"},
-            {"$($(x))", "(ExprGroup <<(ExprGroup <<x>>)>>)"},
-        });
-  check(parse_stmt_fn, {{"if $(a) $({}) else {}",
-                         "(StmtExpr (ExprIf if (ExprGroup <<a>>) (Block <<(Block {})>>) else "
-                         "(Block {})))"}});
-  check_errors(syntax::parse_expr, {
-                                       {"1 + $(a b)", "expected expression @ 1:6"},
-                                       {"$()", "expected expression @ 1:2"},
-                                   });
+  test::check_brief_dumps(
+      syntax::parse_expr,
+      {
+          {"$(a + b) * 2", "(ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * (ExprLit 2))"},
+          {"$(a).f()", "(ExprMethodCall (ExprGroup <<a>>) . f ())"},
+          {"-$(1)", "(ExprUnary - (ExprGroup <<(ExprLit 1)>>))"},
+          {"$($(x))", "(ExprGroup <<(ExprGroup <<x>>)>>)"},
+      });
+  test::check_brief_dumps(syntax::parse_stmt,
+                          {{"if $(a) $({}) else {}",
+                            "(StmtExpr (ExprIf if (ExprGroup <<a>>) (Block <<(Block {})>>) else "
+                            "(Block {})))"}});
+  test::check_errors(syntax::parse_expr, {
+                                             {"1 + $(a b)", "expected expression @ 1:6"},
+                                             {"$()", "expected expression @ 1:2"},
+                                         });
 }
 
 TEST(ParseExpr, Errors) {
-  check_errors(syntax::parse_expr,
-               {
-                   {"a < b < c", "comparison operators cannot be chained @ 1:7"},
-                   {"a == b != c", "comparison operators cannot be chained @ 1:8"},
-                   {"a < b + c > d", "comparison operators cannot be chained @ 1:11"},
-                   {"(a +)", "unexpected end of input, expected expression @ 1:5", true},
-                   {"(f(a, b +))", "unexpected end of input, expected expression @ 1:10", true},
-                   {"(a..=)", "unexpected end of input, expected expression @ 1:6", true},
-                   {"(x.)", "unexpected end of input, expected identifier or integer @ 1:4", true},
-                   {"(match x)", "unexpected end of input, expected `{` @ 1:9", true},
-                   {"(if a {} else)", "unexpected end of input, expected `if` or `{` @ 1:14", true},
-                   {"(|a|)", "unexpected end of input, expected expression @ 1:5", true},
-                   {"else", "expected expression @ 1:1"},
-                   {"a +", "unexpected end of input, expected expression @ call site"},
-                   {"let x = y", "expected expression, found `let` statement @ 1:1"},
-                   {"a && let x = y", "expected expression, found `let` statement @ 1:6"},
-                   {"if (let x = y) {}", "expected expression, found `let` statement @ 1:5"},
-                   {"if let x y {}", "expected `=` @ 1:10"},
-                   {"(a b)", "expected `,` @ 1:4"},
-                   {"f(a b)", "expected `,` @ 1:5"},
-                   {"[a; b; c]", "unexpected token @ 1:6"},
-                   {"x[a, b]", "unexpected token @ 1:4"},
-                   {"S { 0 }", "unexpected end of input, expected `:` @ 1:7"},
-                   {"S { a b }", "expected `,` @ 1:7"},
-                   {"S { ..a, }", "unexpected token @ 1:8"},
-                   {"'a: x", "expected one of: `loop`, `while`, `for`, `{` @ 1:5"},
-                   {"if a {} else x", "expected `if` or `{` @ 1:14"},
-                   {"if a b", "expected `{` @ 1:6"},
-                   {"|a b| a", "expected `,` or `|` @ 1:4"},
-                   {"for x y {}", "expected `in` @ 1:7"},
-                   {"match x { A 1 }", "expected `=>` @ 1:13"},
-                   {"match x { A => 1 B => 2 }", "expected `,` @ 1:18"},
-                   {"match x { A => }", "unexpected end of input, expected expression @ 1:16"},
-                   {"a..b..c", "unexpected token @ 1:5"},
-                   {"x.f::<T>", "unexpected end of input, expected `(` @ call site"},
-               });
+  test::check_errors(
+      syntax::parse_expr,
+      {
+          {"a < b < c", "comparison operators cannot be chained @ 1:7"},
+          {"a == b != c", "comparison operators cannot be chained @ 1:8"},
+          {"a < b + c > d", "comparison operators cannot be chained @ 1:11"},
+          {"(a +)", "unexpected end of input, expected expression @ 1:5", true},
+          {"(f(a, b +))", "unexpected end of input, expected expression @ 1:10", true},
+          {"(a..=)", "unexpected end of input, expected expression @ 1:6", true},
+          {"(x.)", "unexpected end of input, expected identifier or integer @ 1:4", true},
+          {"(match x)", "unexpected end of input, expected `{` @ 1:9", true},
+          {"(if a {} else)", "unexpected end of input, expected `if` or `{` @ 1:14", true},
+          {"(|a|)", "unexpected end of input, expected expression @ 1:5", true},
+          {"else", "expected expression @ 1:1"},
+          {"a +", "unexpected end of input, expected expression @ call site"},
+          {"let x = y", "expected expression, found `let` statement @ 1:1"},
+          {"a && let x = y", "expected expression, found `let` statement @ 1:6"},
+          {"if (let x = y) {}", "expected expression, found `let` statement @ 1:5"},
+          {"if let x y {}", "expected `=` @ 1:10"},
+          {"(a b)", "expected `,` @ 1:4"},
+          {"f(a b)", "expected `,` @ 1:5"},
+          {"[a; b; c]", "unexpected token @ 1:6"},
+          {"x[a, b]", "unexpected token @ 1:4"},
+          {"S { 0 }", "unexpected end of input, expected `:` @ 1:7"},
+          {"S { a b }", "expected `,` @ 1:7"},
+          {"S { ..a, }", "unexpected token @ 1:8"},
+          {"'a: x", "expected one of: `loop`, `while`, `for`, `{` @ 1:5"},
+          {"if a {} else x", "expected `if` or `{` @ 1:14"},
+          {"if a b", "expected `{` @ 1:6"},
+          {"|a b| a", "expected `,` or `|` @ 1:4"},
+          {"for x y {}", "expected `in` @ 1:7"},
+          {"match x { A 1 }", "expected `=>` @ 1:13"},
+          {"match x { A => 1 B => 2 }", "expected `,` @ 1:18"},
+          {"match x { A => }", "unexpected end of input, expected expression @ 1:16"},
+          {"a..b..c", "unexpected token @ 1:5"},
+          {"x.f::<T>", "unexpected end of input, expected `(` @ call site"},
+      });
 }
 
 std::string repeat(std::string_view piece, std::size_t count) {
@@ -420,42 +318,43 @@ TEST(ParseExpr, DeepNesting) {
 // Forms that need types, generics, attributes or binders from the rest of
 // the parser.
 TEST(ParseExpr, WithTypesAndAttributes) {
-  check(syntax::parse_expr,
-        {
-            {"a as T", "(ExprCast a as T)"},
-            {"&a as T", "(ExprCast (ExprReference & a) as T)"},
-            {"-a as T", "(ExprCast (ExprUnary - a) as T)"},
-            {"a + b as T", "(ExprBinary a + (ExprCast b as T))"},
-            {"a as T as U", "(ExprCast (ExprCast a as T) as U)"},
-            {"a as *const T", "(ExprCast a as (TypePtr * const T))"},
-            {"x.f::<T>()", "(ExprMethodCall x . f (AngleBracketedArgs : : < (GenericArg T) >) ())"},
-            {"f::<T>(x)",
-             "(ExprCall (ExprPath (Path (PathSegment f (AngleBracketedArgs : : < (GenericArg T) "
-             ">)))) (x))"},
-            {"<T as U>::f",
-             "(ExprPath (QSelf < T as (Path (PathSegment U)) >) (Path : : (PathSegment f)))"},
-            {"|a: T, b| a",
-             "(ExprClosure | (ClosureParam (PatIdent a) : T) , (ClosureParam "
-             "(PatIdent b)) | a)"},
-            {"|| -> R { a }", "(ExprClosure | | (ReturnType - > R) (Block {(StmtExpr a)}))"},
-            {"for<'a> |x: &'a T| x",
-             "(ExprClosure (BoundLifetimes for < (LifetimeParam (Lifetime ' a)) >) | "
-             "(ClosureParam (PatIdent x) : (TypeReference & (Lifetime ' a) T)) | x)"},
-            {"#[a] x",
-             "(ExprPath (Attribute # [(Path (PathSegment a)) (AttrArgs)]) (Path "
-             "(PathSegment x)))"},
-            {"#[a] x.f() + y",
-             "(ExprBinary (ExprMethodCall (Attribute # [(Path (PathSegment a)) (AttrArgs)]) x . f "
-             "()) + y)"},
-            {"#[a] -x", "(ExprUnary (Attribute # [(Path (PathSegment a)) (AttrArgs)]) - x)"},
-            {"#[a] ..b", "(ExprRange (Attribute # [(Path (PathSegment a)) (AttrArgs)]) . . b)"},
-            {"S { #[a] b }",
-             "(ExprStruct (Path (PathSegment S)) {(FieldValue (Attribute # [(Path (PathSegment a)) "
-             "(AttrArgs)]) b)})"},
-            {"match x { #![a] #[b] _ => 1 }",
-             "(ExprMatch match x {(Attribute # ! [(Path (PathSegment a)) (AttrArgs)]) (Arm "
-             "(Attribute # [(Path (PathSegment b)) (AttrArgs)]) (PatWild _) = > (ExprLit 1))})"},
-        });
+  test::check_brief_dumps(
+      syntax::parse_expr,
+      {
+          {"a as T", "(ExprCast a as T)"},
+          {"&a as T", "(ExprCast (ExprReference & a) as T)"},
+          {"-a as T", "(ExprCast (ExprUnary - a) as T)"},
+          {"a + b as T", "(ExprBinary a + (ExprCast b as T))"},
+          {"a as T as U", "(ExprCast (ExprCast a as T) as U)"},
+          {"a as *const T", "(ExprCast a as (TypePtr * const T))"},
+          {"x.f::<T>()", "(ExprMethodCall x . f (AngleBracketedArgs : : < (GenericArg T) >) ())"},
+          {"f::<T>(x)",
+           "(ExprCall (ExprPath (Path (PathSegment f (AngleBracketedArgs : : < (GenericArg T) "
+           ">)))) (x))"},
+          {"<T as U>::f",
+           "(ExprPath (QSelf < T as (Path (PathSegment U)) >) (Path : : (PathSegment f)))"},
+          {"|a: T, b| a",
+           "(ExprClosure | (ClosureParam (PatIdent a) : T) , (ClosureParam "
+           "(PatIdent b)) | a)"},
+          {"|| -> R { a }", "(ExprClosure | | (ReturnType - > R) (Block {(StmtExpr a)}))"},
+          {"for<'a> |x: &'a T| x",
+           "(ExprClosure (BoundLifetimes for < (LifetimeParam (Lifetime ' a)) >) | "
+           "(ClosureParam (PatIdent x) : (TypeReference & (Lifetime ' a) T)) | x)"},
+          {"#[a] x",
+           "(ExprPath (Attribute # [(Path (PathSegment a)) (AttrArgs)]) (Path "
+           "(PathSegment x)))"},
+          {"#[a] x.f() + y",
+           "(ExprBinary (ExprMethodCall (Attribute # [(Path (PathSegment a)) (AttrArgs)]) x . f "
+           "()) + y)"},
+          {"#[a] -x", "(ExprUnary (Attribute # [(Path (PathSegment a)) (AttrArgs)]) - x)"},
+          {"#[a] ..b", "(ExprRange (Attribute # [(Path (PathSegment a)) (AttrArgs)]) . . b)"},
+          {"S { #[a] b }",
+           "(ExprStruct (Path (PathSegment S)) {(FieldValue (Attribute # [(Path (PathSegment a)) "
+           "(AttrArgs)]) b)})"},
+          {"match x { #![a] #[b] _ => 1 }",
+           "(ExprMatch match x {(Attribute # ! [(Path (PathSegment a)) (AttrArgs)]) (Arm "
+           "(Attribute # [(Path (PathSegment b)) (AttrArgs)]) (PatWild _) = > (ExprLit 1))})"},
+      });
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 
 #include "syntax/parse.h"
@@ -11,104 +10,11 @@
 namespace moorage::syntax {
 namespace {
 
-using token::Delimiter;
-using token::TokenStream;
-using token::TokenTree;
+using test::DumpCase;
+using test::ErrorCase;
 
-// The lexer cannot write what macro_rules! hands over, so test sources spell
-// it: `$( ... )` is an invisible group around its content, `$crate` the one
-// identifier.
-TokenStream generics_test_mark(const TokenStream& in) {
-  TokenStream out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const TokenTree& tree = in[i];
-    const TokenTree* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
-    if (tree.is_punct('$') && next != nullptr && next->is_group(Delimiter::Parenthesis)) {
-      out.push_back(TokenTree::group(Delimiter::None, generics_test_mark(next->stream()),
-                                     next->span(), next->span_open(), next->span_close()));
-      ++i;
-    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
-      out.push_back(TokenTree::ident("$crate", tree.span()));
-      ++i;
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), generics_test_mark(tree.stream()),
-                                     tree.span(), tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-test::Parsed generics_test_parse(std::string_view source, ParseFn parse) {
-  test::Parsed parsed;
-  parsed.tokens = generics_test_mark(test::lex(source, parsed.spans));
-  parsed.result = parse_all(parsed.tokens, parse);
-  return parsed;
-}
-
-struct DumpCase {
-  const char* source;
-  const char* dump;
-};
-
-// Every case parses to `dump` and prints back as exactly its input tokens.
-void generics_test_dumps(const DumpCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const DumpCase& c = cases[i];
-    test::Parsed parsed = generics_test_parse(c.source, parse);
-    if (!parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": " << test::describe(parsed.result.error(), parsed.spans);
-      continue;
-    }
-    EXPECT_EQ(test::dump(*parsed.result), c.dump) << c.source;
-    std::string why;
-    EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why))
-        << c.source << ": " << why;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;  // "message @ line:column"
-  // Parse the content of the group `source` is, so that the end of input
-  // is its closing delimiter.
-  bool in_group = false;
-};
-
-void generics_test_errors(const ErrorCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const ErrorCase& c = cases[i];
-    test::Parsed parsed;
-    parsed.tokens = generics_test_mark(test::lex(c.source, parsed.spans));
-    if (c.in_group) {
-      ASSERT_EQ(parsed.tokens.size(), 1u) << c.source;
-      const TokenTree& group = parsed.tokens[0];
-      parsed.result = parse_all(group.stream(), parse, group.span_close());
-    } else {
-      parsed.result = parse_all(parsed.tokens, parse);
-    }
-    if (parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": parsed as " << test::dump(*parsed.result);
-      continue;
-    }
-    EXPECT_EQ(test::describe(parsed.result.error(), parsed.spans), c.error) << c.source;
-  }
-}
-
-// `parse`, then whatever it left, as leaves: shows where it stops.
-Result<Node> generics_test_then_rest(ParseStream& input, ParseFn parse) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY_ASSIGN(Node node, parse(input));
-  out.children().push_back(std::move(node));
-  input.rest(out.children());
-  return out;
-}
-
-Result<Node> generics_test_bounds(ParseStream& input) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY(parse_bounds(input, out.children()));
-  return out;
+Result<Node> bound_list(ParseStream& input) {
+  return test::collect(input, parse_bounds);
 }
 
 TEST(ParseGenerics, Parameters) {
@@ -143,7 +49,7 @@ TEST(ParseGenerics, Parameters) {
        "(ConstParam const C : (TypePath (Path (PathSegment u8))) = (TypePath (Path (PathSegment "
        "N)))) >)"},
   };
-  generics_test_dumps(cases, std::size(cases), parse_generics);
+  test::check_dumps(parse_generics, cases);
 }
 
 TEST(ParseGenerics, ConstDefaultBlocks) {
@@ -152,7 +58,7 @@ TEST(ParseGenerics, ConstDefaultBlocks) {
        "(Generics < (ConstParam const N : (TypePath (Path (PathSegment usize))) = (ExprBlock "
        "(Block {(StmtExpr (ExprPath (Path (PathSegment M))))}))) >)"},
   };
-  generics_test_dumps(cases, std::size(cases), parse_generics);
+  test::check_dumps(parse_generics, cases);
 }
 
 TEST(ParseGenerics, WhereClauses) {
@@ -184,9 +90,8 @@ TEST(ParseGenerics, WhereClauses) {
        "E)))) , (WherePredicate (TypePath (Path (PathSegment T) : : (PathSegment Item))) : "
        "(Bound (Path (PathSegment Copy))))))"},
   };
-  generics_test_dumps(cases, std::size(cases), [](ParseStream& input) {
-    return generics_test_then_rest(input, parse_where_clause);
-  });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_where_clause); },
+                    cases);
 }
 
 TEST(ParseGenerics, Bounds) {
@@ -211,7 +116,7 @@ TEST(ParseGenerics, Bounds) {
       {"$(Tr)", "(Bound (Path <<(Path (PathSegment Tr))>>))"},
       {"$('a)", "(Bound (Lifetime <<(Lifetime ' a)>>))"},
   };
-  generics_test_dumps(cases, std::size(cases), parse_bound);
+  test::check_dumps(parse_bound, cases);
 
   const DumpCase lists[] = {
       {"A", "(Verbatim (Bound (Path (PathSegment A))))"},
@@ -219,7 +124,7 @@ TEST(ParseGenerics, Bounds) {
        "(Verbatim (Bound (Path (PathSegment A))) + (Bound (Lifetime ' b)) + (Bound ? (Path "
        "(PathSegment Sized))) +)"},
   };
-  generics_test_dumps(lists, std::size(lists), generics_test_bounds);
+  test::check_dumps(bound_list, lists);
 
   const DumpCase binders[] = {
       {"for<>", "(BoundLifetimes for < >)"},
@@ -227,7 +132,7 @@ TEST(ParseGenerics, Bounds) {
        "(BoundLifetimes for < (LifetimeParam (Lifetime ' a)) , (LifetimeParam (Lifetime ' b)) , "
        ">)"},
   };
-  generics_test_dumps(binders, std::size(binders), parse_bound_lifetimes);
+  test::check_dumps(parse_bound_lifetimes, binders);
 }
 
 TEST(ParseGenerics, Errors) {
@@ -247,7 +152,7 @@ TEST(ParseGenerics, Errors) {
       {"<T = >", "expected type @ 1:6"},
       {"<T: 1>", "expected `,` or `>` @ 1:5"},
   };
-  generics_test_errors(generics, std::size(generics), parse_generics);
+  test::check_errors(parse_generics, generics);
 
   const ErrorCase wheres[] = {
       {"where T", "unexpected end of input, expected `:` @ call site"},
@@ -256,7 +161,7 @@ TEST(ParseGenerics, Errors) {
       {"where T: 1", "unexpected token @ 1:10"},
       {"where T: A + ?", "unexpected end of input, expected trait @ call site"},
   };
-  generics_test_errors(wheres, std::size(wheres), parse_where_clause);
+  test::check_errors(parse_where_clause, wheres);
 
   const ErrorCase bounds[] = {
       {"1", "expected trait or lifetime @ 1:1"},
@@ -270,7 +175,7 @@ TEST(ParseGenerics, Errors) {
       {"for<T> Fn()", "expected lifetime @ 1:5"},
       {"for<'a 'b> Fn()", "expected `,` or `>` @ 1:8"},
   };
-  generics_test_errors(bounds, std::size(bounds), parse_bound);
+  test::check_errors(parse_bound, bounds);
 }
 
 TEST(ParseGenerics, DeepNestingIsAnErrorNotACrash) {

@@ -19,20 +19,10 @@ struct DumpCase {
   const char* dump;
 };
 
-// Parses every case, compares the tree with its dump, and checks that the
-// tree prints back exactly the tokens it was parsed from.
+// Every case parses to its dump and prints back as exactly its input tokens.
 void check_dumps(const std::vector<DumpCase>& cases) {
-  for (const DumpCase& c : cases) {
-    SCOPED_TRACE(c.source);
-    test::Parsed parsed = test::parse(c.source, c.parse);
-    if (!parsed.result.ok()) {
-      ADD_FAILURE() << test::describe(parsed.result.error(), parsed.spans);
-      continue;
-    }
-    EXPECT_EQ(test::dump(*parsed.result), c.dump);
-    std::string why;
-    EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why)) << why;
-  }
+  for (const DumpCase& c : cases)
+    test::expect_dump(c.source, c.parse, c.dump);
 }
 
 #define U8 "(TypePath (Path (PathSegment u8)))"
@@ -389,15 +379,8 @@ TEST(ParseItemErrors, MessagesAndLocations) {
       {"while x {}", parse_item, "expected item @ 1:1"},
       {"trait T { pub fn f() {} fn g() u8 }", parse_item, "expected `{` or `;` @ 1:32"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.source);
-    test::Parsed parsed = test::parse(c.source, c.parse);
-    if (parsed.result.ok()) {
-      ADD_FAILURE() << "parsed as " << test::dump(*parsed.result);
-      continue;
-    }
-    EXPECT_EQ(test::describe(parsed.result.error(), parsed.spans), c.error);
-  }
+  for (const Case& c : cases)
+    test::expect_error(c.source, c.parse, c.error);
 }
 
 // Nesting past the parser's limit is an error, never a stack overflow,

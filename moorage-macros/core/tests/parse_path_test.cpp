@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 
 #include "syntax/parse.h"
@@ -15,86 +14,8 @@ using token::Delimiter;
 using token::TokenStream;
 using token::TokenTree;
 
-// The lexer cannot write what macro_rules! hands over, so test sources spell
-// it: `$( ... )` is an invisible group around its content, `$crate` the one
-// identifier.
-TokenStream path_test_mark(const TokenStream& in) {
-  TokenStream out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const TokenTree& tree = in[i];
-    const TokenTree* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
-    if (tree.is_punct('$') && next != nullptr && next->is_group(Delimiter::Parenthesis)) {
-      out.push_back(TokenTree::group(Delimiter::None, path_test_mark(next->stream()), next->span(),
-                                     next->span_open(), next->span_close()));
-      ++i;
-    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
-      out.push_back(TokenTree::ident("$crate", tree.span()));
-      ++i;
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), path_test_mark(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-test::Parsed path_test_parse(std::string_view source, ParseFn parse) {
-  test::Parsed parsed;
-  parsed.tokens = path_test_mark(test::lex(source, parsed.spans));
-  parsed.result = parse_all(parsed.tokens, parse);
-  return parsed;
-}
-
-struct DumpCase {
-  const char* source;
-  const char* dump;
-};
-
-// Every case parses to `dump` and prints back as exactly its input tokens.
-void path_test_dumps(const DumpCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const DumpCase& c = cases[i];
-    test::Parsed parsed = path_test_parse(c.source, parse);
-    if (!parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": " << test::describe(parsed.result.error(), parsed.spans);
-      continue;
-    }
-    EXPECT_EQ(test::dump(*parsed.result), c.dump) << c.source;
-    std::string why;
-    EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why))
-        << c.source << ": " << why;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;  // "message @ line:column"
-  // Parse the content of the group `source` is, so that the end of input
-  // is its closing delimiter.
-  bool in_group = false;
-};
-
-void path_test_errors(const ErrorCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const ErrorCase& c = cases[i];
-    test::Parsed parsed;
-    parsed.tokens = path_test_mark(test::lex(c.source, parsed.spans));
-    if (c.in_group) {
-      ASSERT_EQ(parsed.tokens.size(), 1u) << c.source;
-      const TokenTree& group = parsed.tokens[0];
-      parsed.result = parse_all(group.stream(), parse, group.span_close());
-    } else {
-      parsed.result = parse_all(parsed.tokens, parse);
-    }
-    if (parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": parsed as " << test::dump(*parsed.result);
-      continue;
-    }
-    EXPECT_EQ(test::describe(parsed.result.error(), parsed.spans), c.error) << c.source;
-  }
-}
+using test::DumpCase;
+using test::ErrorCase;
 
 Result<Node> type_path(ParseStream& input) {
   return parse_path(input, PathStyle::Type);
@@ -104,15 +25,6 @@ Result<Node> expr_path(ParseStream& input) {
 }
 Result<Node> mod_path(ParseStream& input) {
   return parse_path(input, PathStyle::Mod);
-}
-
-// A path, then whatever it left, as leaves: shows where the path stops.
-Result<Node> path_then_rest(ParseStream& input, PathStyle style) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY_ASSIGN(Node path, parse_path(input, style));
-  out.children().push_back(std::move(path));
-  input.rest(out.children());
-  return out;
 }
 
 Result<Node> qpath(ParseStream& input, PathStyle style) {
@@ -165,7 +77,7 @@ TEST(ParsePath, TypeStyle) {
        "(ReturnType))))"},
       {"$(a::b)", "(Path <<(Path (PathSegment a) : : (PathSegment b))>>)"},
   };
-  path_test_dumps(cases, std::size(cases), type_path);
+  test::check_dumps(type_path, cases);
 }
 
 TEST(ParsePath, GenericArgumentForms) {
@@ -200,7 +112,7 @@ TEST(ParsePath, GenericArgumentForms) {
        "(Path (PathSegment A (AngleBracketedArgs < (GenericArg (TypeGroup <<(TypePath (Path "
        "(PathSegment u8)))>>)) >)))"},
   };
-  path_test_dumps(cases, std::size(cases), type_path);
+  test::check_dumps(type_path, cases);
 }
 
 // Const arguments that need the block and expression parsers.
@@ -221,7 +133,7 @@ TEST(ParsePath, ConstArgumentsParsedAsExpressions) {
        "(Path (PathSegment A (AngleBracketedArgs < (GenericArg (ExprBlock (Block {(StmtExpr "
        "(ExprPath (Path (PathSegment N))))}))) >)))"},
   };
-  path_test_dumps(cases, std::size(cases), type_path);
+  test::check_dumps(type_path, cases);
 }
 
 TEST(ParsePath, StylesDecideWhatOpensArguments) {
@@ -234,8 +146,8 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
       {"a < b", "(Verbatim (Path (PathSegment a)) < b)"},
       {"f(x)", "(Verbatim (Path (PathSegment f)) (x))"},
   };
-  path_test_dumps(expr_cases, std::size(expr_cases),
-                  [](ParseStream& input) { return path_then_rest(input, PathStyle::Expr); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, expr_path); },
+                    expr_cases);
 
   const DumpCase type_cases[] = {
       // The list closes at a `>` glued to what follows.
@@ -251,8 +163,8 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
        "(PathSegment B)))) >))) > = x)"},
       {"a <= b", "(Verbatim (Path (PathSegment a)) < = b)"},
   };
-  path_test_dumps(type_cases, std::size(type_cases),
-                  [](ParseStream& input) { return path_then_rest(input, PathStyle::Type); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, type_path); },
+                    type_cases);
 
   const DumpCase mod_cases[] = {
       {"crate::a::b",
@@ -264,8 +176,7 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
       {"a<T>", "(Verbatim (Path (PathSegment a)) < T >)"},
       {"a::<T>", "(Verbatim (Path (PathSegment a)) : : < T >)"},
   };
-  path_test_dumps(mod_cases, std::size(mod_cases),
-                  [](ParseStream& input) { return path_then_rest(input, PathStyle::Mod); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, mod_path); }, mod_cases);
 }
 
 TEST(ParsePath, QualifiedPaths) {
@@ -287,16 +198,14 @@ TEST(ParsePath, QualifiedPaths) {
        "(PathSegment E)))"},
       {"a::b", "(Verbatim (Path (PathSegment a) : : (PathSegment b)))"},
   };
-  path_test_dumps(type_cases, std::size(type_cases),
-                  [](ParseStream& input) { return qpath(input, PathStyle::Type); });
+  test::check_dumps([](ParseStream& input) { return qpath(input, PathStyle::Type); }, type_cases);
 
   const DumpCase expr_cases[] = {
       {"<T>::f::<u8>",
        "(Verbatim (QSelf < (TypePath (Path (PathSegment T))) >) (Path : : (PathSegment f "
        "(AngleBracketedArgs : : < (GenericArg (TypePath (Path (PathSegment u8)))) >))))"},
   };
-  path_test_dumps(expr_cases, std::size(expr_cases),
-                  [](ParseStream& input) { return qpath(input, PathStyle::Expr); });
+  test::check_dumps([](ParseStream& input) { return qpath(input, PathStyle::Expr); }, expr_cases);
 }
 
 TEST(ParsePath, Lifetimes) {
@@ -307,7 +216,7 @@ TEST(ParsePath, Lifetimes) {
       {"'r#a", "(Lifetime ' r#a)"},
       {"$('a)", "(Lifetime <<(Lifetime ' a)>>)"},
   };
-  path_test_dumps(cases, std::size(cases), parse_lifetime);
+  test::check_dumps(parse_lifetime, cases);
 }
 
 TEST(ParsePath, Errors) {
@@ -331,7 +240,7 @@ TEST(ParsePath, Errors) {
       {"Iterator<Item: >", "expected trait or lifetime @ 1:16"},
       {"$(a b)", "expected path @ 1:2"},
   };
-  path_test_errors(cases, std::size(cases), type_path);
+  test::check_errors(type_path, cases);
 
   const ErrorCase qpath_cases[] = {
       {"<T as Trait", "unexpected end of input, expected `>` @ call site"},
@@ -340,23 +249,22 @@ TEST(ParsePath, Errors) {
       {"(<T>)", "unexpected end of input, expected `::` @ 1:5", true},
       {"<T>::", "unexpected end of input, expected identifier @ call site"},
   };
-  path_test_errors(qpath_cases, std::size(qpath_cases),
-                   [](ParseStream& input) { return qpath(input, PathStyle::Type); });
+  test::check_errors([](ParseStream& input) { return qpath(input, PathStyle::Type); }, qpath_cases);
 
   const ErrorCase lifetime_cases[] = {
       {"a", "expected lifetime @ 1:1"},
       {"()", "unexpected end of input, expected lifetime @ 1:2", true},
   };
-  path_test_errors(lifetime_cases, std::size(lifetime_cases), parse_lifetime);
+  test::check_errors(parse_lifetime, lifetime_cases);
 
   const ErrorCase mod_cases[] = {
       {"a::b<T>", "unexpected token @ 1:5"},
   };
-  path_test_errors(mod_cases, std::size(mod_cases), mod_path);
+  test::check_errors(mod_path, mod_cases);
   const ErrorCase expr_cases[] = {
       {"f::<u8", "unexpected end of input, expected `,` or `>` @ call site"},
   };
-  path_test_errors(expr_cases, std::size(expr_cases), expr_path);
+  test::check_errors(expr_path, expr_cases);
 }
 
 TEST(ParsePath, DeepNestingIsAnErrorNotACrash) {

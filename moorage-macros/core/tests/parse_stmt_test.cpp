@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "syntax/node.h"
 #include "syntax/parse.h"
@@ -12,122 +10,14 @@ namespace moorage {
 namespace {
 
 using syntax::Node;
-using syntax::ParseFn;
-using syntax::ParseStream;
 using token::Delimiter;
 using token::Result;
 using token::TokenStream;
 using token::TokenTree;
 
-// `$(...)` in a test source stands for an invisible group around `...`, the
-// way a `macro_rules!` fragment reaches a macro.
-TokenStream invisible_groups(const TokenStream& tokens) {
-  TokenStream out;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TokenTree& tree = tokens[i];
-    if (tree.is_punct('$') && i + 1 < tokens.size() &&
-        tokens[i + 1].is_group(Delimiter::Parenthesis)) {
-      const TokenTree& paren = tokens[++i];
-      out.push_back(TokenTree::group(Delimiter::None, invisible_groups(paren.stream()),
-                                     paren.span(), paren.span_open(), paren.span_close()));
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), invisible_groups(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-// A dump with single-name paths written as the name alone: `a` for
-// (ExprPath (Path (PathSegment a))), so that the tables show structure.
-std::string brief(std::string text) {
-  static constexpr std::string_view wrappers[] = {"(ExprPath (Path (PathSegment ",
-                                                  "(TypePath (Path (PathSegment "};
-  for (std::string_view wrapper : wrappers) {
-    std::size_t pos = 0;
-    while ((pos = text.find(wrapper, pos)) != std::string::npos) {
-      const std::size_t name = pos + wrapper.size();
-      const std::size_t end = text.find_first_of(" ()", name);
-      if (end != std::string::npos && text.compare(end, 3, ")))") == 0) {
-        text.replace(pos, end + 3 - pos, text.substr(name, end - name));
-      } else {
-        pos = name;
-      }
-    }
-  }
-  return text;
-}
-
-struct Outcome {
-  bool ok = false;
-  std::string text;        // the brief dump, or the described error
-  std::string round_trip;  // empty when printing gave back the input tokens
-};
-
-// Parses `source` with `parse`; with `inner`, the content of the group that
-// makes up the source, so that the input ends at a closing delimiter.
-Outcome run(std::string_view source, ParseFn parse, bool inner = false) {
-  token::SourceMap spans;
-  TokenStream tokens = invisible_groups(test::lex(source, spans));
-  token::SpanId end = token::call_site;
-  if (inner && !tokens.empty()) {
-    end = tokens[0].span_close();
-    tokens = TokenStream(tokens[0].stream());
-  }
-  Result<Node> result = syntax::parse_all(tokens, parse, end);
-  Outcome outcome;
-  if (!result.ok()) {
-    outcome.text = test::describe(result.error(), spans);
-    return outcome;
-  }
-  outcome.ok = true;
-  outcome.text = brief(test::dump(*result));
-  if (!test::same_tokens(tokens, syntax::to_tokens(*result), &outcome.round_trip) &&
-      outcome.round_trip.empty()) {
-    outcome.round_trip = "differs";
-  }
-  return outcome;
-}
-
-struct Case {
-  const char* source;
-  const char* dump;
-};
-
-void check(ParseFn parse, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const Outcome outcome = run(c.source, parse);
-    EXPECT_TRUE(outcome.ok) << c.source << "\n  " << outcome.text;
-    EXPECT_EQ(outcome.text, c.dump) << c.source;
-    EXPECT_EQ(outcome.round_trip, "") << c.source;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;
-  bool inner = false;
-};
-
-void check_errors(ParseFn parse, const std::vector<ErrorCase>& cases) {
-  for (const ErrorCase& c : cases) {
-    const Outcome outcome = run(c.source, parse, c.inner);
-    EXPECT_FALSE(outcome.ok) << c.source << " parsed as " << outcome.text;
-    if (!outcome.ok) {
-      EXPECT_EQ(outcome.text, c.error) << c.source;
-    }
-  }
-}
-
-Result<Node> parse_stmt_fn(ParseStream& input) {
-  return syntax::parse_stmt(input);
-}
-
 // Where one statement ends and the next begins.
 TEST(ParseStmt, Splitting) {
-  check(
+  test::check_brief_dumps(
       syntax::parse_block,
       {
           {"{}", "(Block {})"},
@@ -180,28 +70,29 @@ TEST(ParseStmt, Splitting) {
 }
 
 TEST(ParseStmt, Locals) {
-  check(syntax::parse_block,
-        {
-            {"{ let x; }", "(Block {(StmtLocal let (PatIdent x) ;)})"},
-            {"{ let x = 1; }", "(Block {(StmtLocal let (PatIdent x) = (ExprLit 1) ;)})"},
-            {"{ let (a, mut b) = t; }",
-             "(Block {(StmtLocal let (PatTuple ((PatIdent a) , (PatIdent mut b))) = t ;)})"},
-            {"{ let A | B = c; }",
-             "(Block {(StmtLocal let (PatOr (PatIdent A) | (PatIdent B)) = c ;)})"},
-            {"{ let Some(x) = o else { return; }; }",
-             "(Block {(StmtLocal let (PatTupleStruct (Path (PathSegment Some)) ((PatIdent x))) = o "
-             "else (Block {(StmtExpr (ExprReturn return) ;)}) ;)})"},
-            {"{ let x = if a { b } else { c }; }",
-             "(Block {(StmtLocal let (PatIdent x) = (ExprIf if a (Block {(StmtExpr b)}) else "
-             "(Block {(StmtExpr c)})) ;)})"},
-            {"{ let x = S { a }; }",
-             "(Block {(StmtLocal let (PatIdent x) = (ExprStruct (Path (PathSegment S)) "
-             "{(FieldValue a)}) ;)})"},
-        });
+  test::check_brief_dumps(
+      syntax::parse_block,
+      {
+          {"{ let x; }", "(Block {(StmtLocal let (PatIdent x) ;)})"},
+          {"{ let x = 1; }", "(Block {(StmtLocal let (PatIdent x) = (ExprLit 1) ;)})"},
+          {"{ let (a, mut b) = t; }",
+           "(Block {(StmtLocal let (PatTuple ((PatIdent a) , (PatIdent mut b))) = t ;)})"},
+          {"{ let A | B = c; }",
+           "(Block {(StmtLocal let (PatOr (PatIdent A) | (PatIdent B)) = c ;)})"},
+          {"{ let Some(x) = o else { return; }; }",
+           "(Block {(StmtLocal let (PatTupleStruct (Path (PathSegment Some)) ((PatIdent x))) = o "
+           "else (Block {(StmtExpr (ExprReturn return) ;)}) ;)})"},
+          {"{ let x = if a { b } else { c }; }",
+           "(Block {(StmtLocal let (PatIdent x) = (ExprIf if a (Block {(StmtExpr b)}) else "
+           "(Block {(StmtExpr c)})) ;)})"},
+          {"{ let x = S { a }; }",
+           "(Block {(StmtLocal let (PatIdent x) = (ExprStruct (Path (PathSegment S)) "
+           "{(FieldValue a)}) ;)})"},
+      });
 }
 
 TEST(ParseStmt, Macros) {
-  check(
+  test::check_brief_dumps(
       syntax::parse_block,
       {
           {"{ m!{} m!(); m![a] }",
@@ -233,34 +124,36 @@ TEST(ParseStmt, Macros) {
 }
 
 TEST(ParseStmt, InvisibleGroups) {
-  check(syntax::parse_block,
-        {
-            {"$({ a })", "(Block <<(Block {(StmtExpr a)})>>)"},
-            {"{ $(x) }", "(Block {(StmtExpr (ExprGroup <<x>>))})"},
-            {"{ $({}) x }",
-             "(Block {(StmtExpr (ExprGroup <<(ExprBlock (Block {}))>>)) (StmtExpr x)})"},
-            {"{ $(a + b) * c }",
-             "(Block {(StmtExpr (ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * c))})"},
-        });
-  check_errors(syntax::parse_block, {{"$(a)", "expected `{` @ 1:2"}});
+  test::check_brief_dumps(
+      syntax::parse_block,
+      {
+          {"$({ a })", "(Block <<(Block {(StmtExpr a)})>>)"},
+          {"{ $(x) }", "(Block {(StmtExpr (ExprGroup <<x>>))})"},
+          {"{ $({}) x }",
+           "(Block {(StmtExpr (ExprGroup <<(ExprBlock (Block {}))>>)) (StmtExpr x)})"},
+          {"{ $(a + b) * c }",
+           "(Block {(StmtExpr (ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * c))})"},
+      });
+  test::check_errors(syntax::parse_block, {{"$(a)", "expected `{` @ 1:2"}});
 }
 
 TEST(ParseStmt, Errors) {
-  check_errors(syntax::parse_block,
-               {
-                   {"x", "expected `{` @ 1:1"},
-                   {"{ a b }", "expected `;` @ 1:5"},
-                   {"{ a() b }", "expected `;` @ 1:7"},
-                   {"{ async {} x }", "expected `;` @ 1:12"},
-                   {"{ m!() x }", "expected `;` @ 1:8"},
-                   {"{ let x = 1 }", "unexpected end of input, expected `;` @ 1:13"},
-                   {"{ let x = }", "unexpected end of input, expected expression @ 1:11"},
-                   {"{ let = 1; }", "expected pattern @ 1:7"},
-                   {"{ let Some(x) = o else x; }", "expected `{` @ 1:24"},
-                   {"{ if a {} else }", "unexpected end of input, expected `if` or `{` @ 1:16"},
-                   {"{ match x { _ => 1 2 } }", "expected `,` @ 1:20"},
-               });
-  check_errors(parse_stmt_fn, {{"a b", "expected `;` @ 1:3"}});
+  test::check_errors(
+      syntax::parse_block,
+      {
+          {"x", "expected `{` @ 1:1"},
+          {"{ a b }", "expected `;` @ 1:5"},
+          {"{ a() b }", "expected `;` @ 1:7"},
+          {"{ async {} x }", "expected `;` @ 1:12"},
+          {"{ m!() x }", "expected `;` @ 1:8"},
+          {"{ let x = 1 }", "unexpected end of input, expected `;` @ 1:13"},
+          {"{ let x = }", "unexpected end of input, expected expression @ 1:11"},
+          {"{ let = 1; }", "expected pattern @ 1:7"},
+          {"{ let Some(x) = o else x; }", "expected `{` @ 1:24"},
+          {"{ if a {} else }", "unexpected end of input, expected `if` or `{` @ 1:16"},
+          {"{ match x { _ => 1 2 } }", "expected `,` @ 1:20"},
+      });
+  test::check_errors(syntax::parse_stmt, {{"a b", "expected `;` @ 1:3"}});
 }
 
 TEST(ParseStmt, Depth) {
@@ -286,7 +179,7 @@ TEST(ParseStmt, Depth) {
 // Statements that need items, types and attributes from the rest of the
 // parser.
 TEST(ParseStmt, ItemsTypesAttributes) {
-  check(
+  test::check_brief_dumps(
       syntax::parse_block,
       {
           {"{ fn f() {} const X: u8 = 1; const {} }",

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <string>
 
 #include "syntax/parse.h"
@@ -15,95 +14,8 @@ using token::Delimiter;
 using token::TokenStream;
 using token::TokenTree;
 
-// The lexer cannot write what macro_rules! hands over, so test sources spell
-// it: `$( ... )` is an invisible group around its content, `$crate` the one
-// identifier.
-TokenStream type_test_mark(const TokenStream& in) {
-  TokenStream out;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const TokenTree& tree = in[i];
-    const TokenTree* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
-    if (tree.is_punct('$') && next != nullptr && next->is_group(Delimiter::Parenthesis)) {
-      out.push_back(TokenTree::group(Delimiter::None, type_test_mark(next->stream()), next->span(),
-                                     next->span_open(), next->span_close()));
-      ++i;
-    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
-      out.push_back(TokenTree::ident("$crate", tree.span()));
-      ++i;
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), type_test_mark(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-test::Parsed type_test_parse(std::string_view source, ParseFn parse) {
-  test::Parsed parsed;
-  parsed.tokens = type_test_mark(test::lex(source, parsed.spans));
-  parsed.result = parse_all(parsed.tokens, parse);
-  return parsed;
-}
-
-struct DumpCase {
-  const char* source;
-  const char* dump;
-};
-
-// Every case parses to `dump` and prints back as exactly its input tokens.
-void type_test_dumps(const DumpCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const DumpCase& c = cases[i];
-    test::Parsed parsed = type_test_parse(c.source, parse);
-    if (!parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": " << test::describe(parsed.result.error(), parsed.spans);
-      continue;
-    }
-    EXPECT_EQ(test::dump(*parsed.result), c.dump) << c.source;
-    std::string why;
-    EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why))
-        << c.source << ": " << why;
-  }
-}
-
-struct ErrorCase {
-  const char* source;
-  const char* error;  // "message @ line:column"
-  // Parse the content of the group `source` is, so that the end of input
-  // is its closing delimiter.
-  bool in_group = false;
-};
-
-void type_test_errors(const ErrorCase* cases, std::size_t count, ParseFn parse) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const ErrorCase& c = cases[i];
-    test::Parsed parsed;
-    parsed.tokens = type_test_mark(test::lex(c.source, parsed.spans));
-    if (c.in_group) {
-      ASSERT_EQ(parsed.tokens.size(), 1u) << c.source;
-      const TokenTree& group = parsed.tokens[0];
-      parsed.result = parse_all(group.stream(), parse, group.span_close());
-    } else {
-      parsed.result = parse_all(parsed.tokens, parse);
-    }
-    if (parsed.result.ok()) {
-      ADD_FAILURE() << c.source << ": parsed as " << test::dump(*parsed.result);
-      continue;
-    }
-    EXPECT_EQ(test::describe(parsed.result.error(), parsed.spans), c.error) << c.source;
-  }
-}
-
-// A type, then whatever it left, as leaves: shows where the type stops.
-Result<Node> type_then_rest(ParseStream& input, ParseFn parse) {
-  Node out(NodeKind::Verbatim);
-  MOORAGE_TRY_ASSIGN(Node ty, parse(input));
-  out.children().push_back(std::move(ty));
-  input.rest(out.children());
-  return out;
-}
+using test::DumpCase;
+using test::ErrorCase;
 
 TEST(ParseType, EveryForm) {
   const DumpCase cases[] = {
@@ -183,7 +95,7 @@ TEST(ParseType, EveryForm) {
        "(Bound (Path (PathSegment B))))>>))"},
       {"$($(u8))", "(TypeGroup <<(TypeGroup <<(TypePath (Path (PathSegment u8)))>>)>>)"},
   };
-  type_test_dumps(cases, std::size(cases), parse_type);
+  test::check_dumps(parse_type, cases);
 }
 
 TEST(ParseType, ArrayLengthsAreExpressions) {
@@ -193,7 +105,7 @@ TEST(ParseType, ArrayLengthsAreExpressions) {
        "(TypeArray [(TypeArray [(TypePath (Path (PathSegment u8))) ; (ExprLit 2)]) ; (ExprPath "
        "(Path (PathSegment N)))])"},
   };
-  type_test_dumps(cases, std::size(cases), parse_type);
+  test::check_dumps(parse_type, cases);
 }
 
 TEST(ParseType, WhereATopLevelPlusStops) {
@@ -209,8 +121,8 @@ TEST(ParseType, WhereATopLevelPlusStops) {
        "(Verbatim (TypeParen ((TypeTraitObject (Bound (Path (PathSegment A))) + (Bound (Path "
        "(PathSegment B)))))))"},
   };
-  type_test_dumps(no_bounds, std::size(no_bounds),
-                  [](ParseStream& input) { return type_then_rest(input, parse_type_no_bounds); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_type_no_bounds); },
+                    no_bounds);
 
   const DumpCase full[] = {
       {"&dyn A + B",
@@ -225,8 +137,7 @@ TEST(ParseType, WhereATopLevelPlusStops) {
       {"u8 != x", "(Verbatim (TypePath (Path (PathSegment u8))) ! = x)"},
       {"u8 = x", "(Verbatim (TypePath (Path (PathSegment u8))) = x)"},
   };
-  type_test_dumps(full, std::size(full),
-                  [](ParseStream& input) { return type_then_rest(input, parse_type); });
+  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_type); }, full);
 }
 
 TEST(ParseType, ReturnTypes) {
@@ -237,7 +148,7 @@ TEST(ParseType, ReturnTypes) {
        "(ReturnType - > (TypeImplTrait impl (Bound (Path (PathSegment A))) + (Bound (Path "
        "(PathSegment B)))))"},
   };
-  type_test_dumps(cases, std::size(cases), parse_return_type);
+  test::check_dumps(parse_return_type, cases);
 }
 
 TEST(ParseType, Errors) {
@@ -269,7 +180,7 @@ TEST(ParseType, Errors) {
       {"for<T> fn()", "expected lifetime @ 1:5"},
       {"Error + 1", "unexpected token @ 1:9"},
   };
-  type_test_errors(cases, std::size(cases), parse_type);
+  test::check_errors(parse_type, cases);
 }
 
 TEST(ParseType, DeepNestingIsAnErrorNotACrash) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "token/lexer.h"
 #include "token/text.h"
@@ -11,7 +12,10 @@ namespace moorage::test {
 
 using syntax::Node;
 using syntax::NodeKind;
+using syntax::ParseFn;
+using syntax::ParseStream;
 using token::Delimiter;
+using token::Result;
 using token::TokenStream;
 using token::TokenTree;
 
@@ -137,6 +141,140 @@ bool same_tokens(const TokenStream& expected, const TokenStream& actual, std::st
     return false;
   }
   return true;
+}
+
+TokenStream with_fragments(const TokenStream& tokens) {
+  TokenStream out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& tree = tokens[i];
+    const TokenTree* next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+    if (tree.is_punct('$') && next != nullptr && next->is_group(Delimiter::Parenthesis)) {
+      out.push_back(TokenTree::group(Delimiter::None, with_fragments(next->stream()), next->span(),
+                                     next->span_open(), next->span_close()));
+      ++i;
+    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
+      out.push_back(TokenTree::ident("$crate", tree.span()));
+      ++i;
+    } else if (tree.is_group()) {
+      out.push_back(TokenTree::group(tree.delimiter(), with_fragments(tree.stream()), tree.span(),
+                                     tree.span_open(), tree.span_close()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
+}
+
+Parsed parse_with_fragments(std::string_view source, ParseFn parse, bool in_group) {
+  Parsed parsed;
+  parsed.tokens = with_fragments(test::lex(source, parsed.spans));
+  if (!in_group) {
+    parsed.result = syntax::parse_all(parsed.tokens, parse);
+  } else if (parsed.tokens.size() != 1) {
+    // The result stays "not parsed", which no table expects.
+    ADD_FAILURE() << source << ": " << parsed.tokens.size() << " trees, not one group";
+  } else {
+    const TokenTree& group = parsed.tokens[0];
+    parsed.result = syntax::parse_all(group.stream(), parse, group.span_close());
+  }
+  return parsed;
+}
+
+std::string brief(std::string dump) {
+  static constexpr std::string_view wrappers[] = {"(ExprPath (Path (PathSegment ",
+                                                  "(TypePath (Path (PathSegment "};
+  for (std::string_view wrapper : wrappers) {
+    std::size_t pos = 0;
+    while ((pos = dump.find(wrapper, pos)) != std::string::npos) {
+      const std::size_t name = pos + wrapper.size();
+      const std::size_t end = dump.find_first_of(" ()", name);
+      if (end != std::string::npos && dump.compare(end, 3, ")))") == 0) {
+        dump.replace(pos, end + 3 - pos, dump.substr(name, end - name));
+      } else {
+        pos = name;
+      }
+    }
+  }
+  return dump;
+}
+
+namespace {
+
+// expect_dump, comparing the brief dump when `brief_dump` is set.
+void support_expect_dump(std::string_view source, ParseFn parse, std::string_view expected,
+                         bool brief_dump) {
+  Parsed parsed = parse_with_fragments(source, parse);
+  if (!parsed.result.ok()) {
+    ADD_FAILURE() << source << ": " << describe(parsed.result.error(), parsed.spans);
+    return;
+  }
+  const std::string full = dump(*parsed.result);
+  EXPECT_EQ(brief_dump ? brief(full) : full, std::string(expected)) << source;
+  std::string why;
+  EXPECT_TRUE(same_tokens(parsed.tokens, syntax::to_tokens(*parsed.result), &why))
+      << source << ": " << why;
+}
+
+}  // namespace
+
+void expect_dump(std::string_view source, ParseFn parse, std::string_view dump) {
+  support_expect_dump(source, parse, dump, false);
+}
+
+void expect_error(std::string_view source, ParseFn parse, std::string_view error, bool in_group) {
+  Parsed parsed = parse_with_fragments(source, parse, in_group);
+  if (parsed.result.ok()) {
+    ADD_FAILURE() << source << ": parsed as " << dump(*parsed.result);
+    return;
+  }
+  EXPECT_EQ(describe(parsed.result.error(), parsed.spans), std::string(error)) << source;
+}
+
+void check_dumps(ParseFn parse, std::span<const DumpCase> cases) {
+  for (const DumpCase& c : cases)
+    support_expect_dump(c.source, parse, c.dump, false);
+}
+
+void check_dumps(ParseFn parse, std::initializer_list<DumpCase> cases) {
+  check_dumps(parse, std::span<const DumpCase>(cases.begin(), cases.size()));
+}
+
+void check_brief_dumps(ParseFn parse, std::span<const DumpCase> cases) {
+  for (const DumpCase& c : cases)
+    support_expect_dump(c.source, parse, c.dump, true);
+}
+
+void check_brief_dumps(ParseFn parse, std::initializer_list<DumpCase> cases) {
+  check_brief_dumps(parse, std::span<const DumpCase>(cases.begin(), cases.size()));
+}
+
+void check_errors(ParseFn parse, std::span<const ErrorCase> cases) {
+  for (const ErrorCase& c : cases)
+    expect_error(c.source, parse, c.error, c.in_group);
+}
+
+void check_errors(ParseFn parse, std::initializer_list<ErrorCase> cases) {
+  check_errors(parse, std::span<const ErrorCase>(cases.begin(), cases.size()));
+}
+
+Result<Node> then_rest(ParseStream& input, ParseFn parse) {
+  Node out(NodeKind::Verbatim);
+  MOORAGE_TRY_ASSIGN(Node node, parse(input));
+  out.children().push_back(std::move(node));
+  input.rest(out.children());
+  return out;
+}
+
+Result<Node> collect(ParseStream& input, ListParseFn parse) {
+  Node out(NodeKind::Verbatim);
+  MOORAGE_TRY(parse(input, out.children()));
+  return out;
+}
+
+Result<Node> collect_then_rest(ParseStream& input, ListParseFn parse) {
+  MOORAGE_TRY_ASSIGN(Node out, collect(input, parse));
+  input.rest(out.children());
+  return out;
 }
 
 }  // namespace moorage::test
