@@ -17,7 +17,7 @@ const MODULES: &[&str] = &["token", "syntax", "quote", "utils", "moorage", "pinn
 
 /// Sources of the core that only its tools and tests use: the compiler
 /// lexes for us.
-const TOOL_ONLY: &[&str] = &["token/lexer.cpp"];
+const TOOL_ONLY: &[&str] = &["token/lexer.cpp", "token/compare.cpp"];
 
 /// Cargo hands build scripts of proc-macro crates `OPT_LEVEL=0` in every
 /// profile, so the level is chosen here. `-Og` builds a third faster than

@@ -8,6 +8,7 @@
 //!
 //! A case's leading comment lines may hold directives:
 //! - `// edition:2015` compiles it as that edition (2021 otherwise);
+//!   `// edition:2015 2018 2024` once as each, with one expected output;
 //! - `// clippy` compiles it with clippy-driver, with the pedantic and
 //!   nursery groups on, so that the lints of generated code are checked too.
 //!
@@ -53,13 +54,23 @@ fn ui() {
     assert!(failures.is_empty(), "{} of {} ui cases failed:\n\n{}", failures.len(), cases.len(), failures.join("\n\n"));
 }
 
-/// Compiles one case; returns a report when it does not match.
+/// Compiles one case, once per edition it names; returns a report when any
+/// output does not match.
 fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Option<String> {
-    let stem = case.file_stem().and_then(|s| s.to_str()).expect("case name");
     let source = fs::read_to_string(case).expect("read case");
     let directives: Vec<&str> = source.lines().take_while(|l| l.starts_with("//")).map(|l| l.trim_start_matches('/').trim()).collect();
-    let edition = directives.iter().find_map(|d| d.strip_prefix("edition:")).unwrap_or("2021");
+    let editions: Vec<&str> = directives
+        .iter()
+        .find_map(|d| d.strip_prefix("edition:"))
+        .map_or_else(|| vec!["2021"], |list| list.split_whitespace().collect());
     let clippy = directives.contains(&"clippy");
+    let reports: Vec<String> =
+        editions.iter().filter_map(|edition| run_edition(setup, ui_dir, case, edition, clippy, overwrite)).collect();
+    (!reports.is_empty()).then(|| reports.join("\n\n"))
+}
+
+fn run_edition(setup: &Setup, ui_dir: &Path, case: &Path, edition: &str, clippy: bool, overwrite: bool) -> Option<String> {
+    let stem = case.file_stem().and_then(|s| s.to_str()).expect("case name");
     let mut command = Command::new(if clippy { &setup.clippy } else { &setup.rustc });
     if clippy {
         command.args(["-W", "clippy::pedantic", "-W", "clippy::nursery"]);
@@ -67,7 +78,7 @@ fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Optio
     let output = command
         .arg(format!("--edition={edition}"))
         .args(["--crate-type=lib", "--emit=metadata", "--error-format=human", "--color=never"])
-        .arg(format!("--crate-name=ui_{}", stem.replace('-', "_")))
+        .arg(format!("--crate-name=ui_{}_{edition}", stem.replace('-', "_")))
         .arg("--out-dir")
         .arg(&setup.out_dir)
         .arg("--extern")
@@ -91,11 +102,11 @@ fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Optio
     let should_fail = expected.contains("error");
     if output.status.success() == should_fail {
         let verdict = if should_fail { "compiled, but should fail" } else { "failed, but should compile" };
-        return Some(format!("{}: {verdict}\n--- actual output:\n{actual}", case.display()));
+        return Some(format!("{} (edition {edition}): {verdict}\n--- actual output:\n{actual}", case.display()));
     }
     (actual != expected).then(|| {
         format!(
-            "{}: the compiler's output differs from {}\n--- expected:\n{expected}\n--- actual:\n{actual}",
+            "{} (edition {edition}): the compiler's output differs from {}\n--- expected:\n{expected}\n--- actual:\n{actual}",
             case.display(),
             expected_path.display()
         )

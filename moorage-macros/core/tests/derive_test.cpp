@@ -17,13 +17,7 @@ namespace {
 
 using token::TokenStream;
 
-std::string compact(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') out += c;
-  }
-  return out;
-}
+using test::compact;
 
 struct Expansion {
   std::string source;

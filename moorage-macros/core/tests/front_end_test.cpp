@@ -18,14 +18,7 @@ namespace {
 using syntax::Node;
 using token::TokenStream;
 
-// Text without spaces: the tables compare tokens, not layout.
-std::string compact(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
+using test::compact;
 
 // The front end on `item` with `args`, as text, or the error with the text
 // it covers.

@@ -15,13 +15,7 @@ namespace {
 
 using token::TokenStream;
 
-std::string compact(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') out += c;
-  }
-  return out;
-}
+using test::compact;
 
 // "ok", or the first problem as "message @ `located text`".
 std::string validate(const std::string& source) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "token/compare.h"
 #include "token/lexer.h"
 #include "token/text.h"
 
@@ -77,6 +78,18 @@ std::string dump(const Node& node) {
   return out;
 }
 
+std::string compact(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\n') out += c;
+  }
+  return out;
+}
+
+std::string compact(const TokenStream& tokens) {
+  return compact(token::to_text(tokens));
+}
+
 std::string describe(const token::Error& error, const token::SourceMap& spans) {
   return error.text() + " @ " + spans.describe(error.messages()[0].start);
 }
@@ -117,30 +130,24 @@ std::string describe_located(std::string_view source, const token::SourceMap& sp
 }
 
 bool same_tokens(const TokenStream& expected, const TokenStream& actual, std::string* why) {
-  const std::size_t n = std::min(expected.size(), actual.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const TokenTree& e = expected[i];
-    const TokenTree& a = actual[i];
-    bool same = e.kind() == a.kind() && e.span() == a.span() && e.text() == a.text() &&
-                e.punct_char() == a.punct_char() && e.spacing() == a.spacing();
-    if (same && e.is_group()) {
-      same = e.delimiter() == a.delimiter() && e.span_open() == a.span_open() &&
-             e.span_close() == a.span_close();
-      if (same && !same_tokens(e.stream(), a.stream(), why)) return false;
-    }
-    if (!same) {
-      if (why != nullptr) *why = "expected " + describe_tree(e) + ", got " + describe_tree(a);
-      return false;
+  const token::TreeDifference difference = token::first_difference(expected, actual);
+  if (why != nullptr) {
+    switch (difference.kind) {
+      case token::TreeDifference::None:
+        break;
+      case token::TreeDifference::Differ:
+        *why = "expected " + describe_tree(*difference.expected) + ", got " +
+               describe_tree(*difference.actual);
+        break;
+      case token::TreeDifference::Missing:
+        *why = "missing " + describe_tree(*difference.expected);
+        break;
+      case token::TreeDifference::Extra:
+        *why = "extra " + describe_tree(*difference.actual);
+        break;
     }
   }
-  if (expected.size() != actual.size()) {
-    if (why != nullptr) {
-      *why = expected.size() > actual.size() ? "missing " + describe_tree(expected[n])
-                                             : "extra " + describe_tree(actual[n]);
-    }
-    return false;
-  }
-  return true;
+  return difference.kind == token::TreeDifference::None;
 }
 
 TokenStream with_fragments(const TokenStream& tokens) {

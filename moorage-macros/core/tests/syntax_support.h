@@ -32,6 +32,11 @@ Parsed parse(std::string_view source, syntax::ParseFn parse);
 //   `&'a T` as a type: (TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment T))))
 std::string dump(const syntax::Node& node);
 
+// Text without spaces or line breaks: tables that compare generated tokens
+// compare them, not their layout.
+std::string compact(std::string_view text);
+std::string compact(const token::TokenStream& tokens);
+
 // The first message of `error` and where it starts: "expected `,` @ 1:7".
 std::string describe(const token::Error& error, const token::SourceMap& spans);
 

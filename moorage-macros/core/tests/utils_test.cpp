@@ -20,18 +20,7 @@ using syntax::Node;
 using syntax::NodeKind;
 using token::TokenStream;
 
-// Text without spaces: tables compare the tokens, not the layout.
-std::string compact(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ') out += c;
-  }
-  return out;
-}
-
-std::string compact(const TokenStream& tokens) {
-  return compact(token::to_text(tokens));
-}
+using test::compact;
 
 struct ParsedAttrs {
   token::SourceMap spans;

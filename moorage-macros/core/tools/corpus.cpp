@@ -26,9 +26,11 @@
 #include "syntax/node.h"
 #include "syntax/parse.h"
 #include "syntax/parse_stream.h"
+#include "token/compare.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/token_tree.h"
+#include "tools/read_file.h"
 
 namespace {
 
@@ -56,18 +58,6 @@ const Exclusion* find_exclusion(const std::string& path) {
     if (path.find(exclusion.fragment) != std::string::npos) return &exclusion;
   }
   return nullptr;
-}
-
-bool read_file(const std::string& path, std::string& out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    out.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
 }
 
 // Trees at every depth, groups counted once each.
@@ -103,35 +93,26 @@ std::size_t count_functions(const Node& root) {
 // description; false when they are the same.
 bool first_difference(const TokenStream& expected, const TokenStream& actual, SpanId end,
                       SpanId& where, std::string& what) {
-  const std::size_t n = std::min(expected.size(), actual.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const TokenTree& e = expected[i];
-    const TokenTree& a = actual[i];
-    bool same = e.kind() == a.kind() && e.span() == a.span() && e.text() == a.text() &&
-                e.punct_char() == a.punct_char() && e.spacing() == a.spacing();
-    if (same && e.is_group()) {
-      same = e.delimiter() == a.delimiter() && e.span_open() == a.span_open() &&
-             e.span_close() == a.span_close();
-      if (same && first_difference(e.stream(), a.stream(), e.span_close(), where, what)) {
-        return true;
-      }
-    }
-    if (!same) {
-      where = e.is_group() ? e.span_open() : e.span();
+  const moorage::token::TreeDifference difference =
+      moorage::token::first_difference(expected, actual, end);
+  auto at = [](const TokenTree& tree) { return tree.is_group() ? tree.span_open() : tree.span(); };
+  switch (difference.kind) {
+    case moorage::token::TreeDifference::None:
+      return false;
+    case moorage::token::TreeDifference::Differ:
+      where = at(*difference.expected);
       what = "printed tokens differ from the source here";
       return true;
-    }
+    case moorage::token::TreeDifference::Missing:
+      where = at(*difference.expected);
+      what = "token missing from the printed tree";
+      return true;
+    case moorage::token::TreeDifference::Extra:
+      where = difference.end;
+      what = "extra token in the printed tree";
+      return true;
   }
-  if (expected.size() == actual.size()) return false;
-  if (expected.size() > actual.size()) {
-    const TokenTree& e = expected[n];
-    where = e.is_group() ? e.span_open() : e.span();
-    what = "token missing from the printed tree";
-  } else {
-    where = end;
-    what = "extra token in the printed tree";
-  }
-  return true;
+  return false;
 }
 
 std::vector<std::string> collect_files(const std::vector<std::string>& dirs, bool& ok) {
@@ -182,7 +163,7 @@ void report(const std::string& path, const SourceMap& spans, SpanId span, const 
 void check_file(const std::string& path, bool bench, bool verbose, Totals& totals) {
   ++totals.files;
   std::string source;
-  if (!read_file(path, source)) {
+  if (!moorage::tools::read_file(path.c_str(), source)) {
     std::printf("%s: cannot read the file\n", path.c_str());
     ++totals.failures;
     return;

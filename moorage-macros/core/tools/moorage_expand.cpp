@@ -32,6 +32,7 @@
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/text.h"
+#include "tools/read_file.h"
 
 namespace {
 
@@ -39,18 +40,6 @@ using moorage::syntax::AttributeView;
 using moorage::syntax::Node;
 using moorage::syntax::NodeKind;
 using moorage::token::TokenStream;
-
-bool read_file(const char* path, std::string& out) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    out.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
 
 // Removes the first outer attribute named `name` from `item`; returns the
 // tokens of its arguments (between its delimiters) through `args`.
@@ -124,7 +113,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string source;
-  if (!read_file(argv[1], source)) {
+  if (!moorage::tools::read_file(argv[1], source)) {
     std::fprintf(stderr, "moorage-expand: cannot read %s\n", argv[1]);
     return 1;
   }

@@ -1,7 +1,7 @@
-// edition:2024
-// Every edition expands and compiles.
+// edition:2015 2018 2021 2024
+// Every edition expands and compiles; `extern crate` is what 2015 needs.
 #![deny(warnings)]
-
+extern crate moorage;
 
 use moorage::{moorage, pinned_drop};
 

@@ -1,0 +1,25 @@
+// Exact comparison of token streams, for the tools and tests that hold the
+// parser and printer to the input: kinds, text, spacing, delimiters and
+// spans, at every depth.
+#pragma once
+
+#include "token/span.h"
+#include "token/token_tree.h"
+
+namespace moorage::token {
+
+struct TreeDifference {
+  enum Kind { None, Differ, Missing, Extra };
+  Kind kind = None;
+  // Differ and Missing: the expected tree; Differ and Extra: the actual one.
+  const TokenTree* expected = nullptr;
+  const TokenTree* actual = nullptr;
+  // Extra: where the stream that has it too many ends (its closing
+  // delimiter, or `end` at the top).
+  SpanId end = call_site;
+};
+
+TreeDifference first_difference(const TokenStream& expected, const TokenStream& actual,
+                                SpanId end = call_site);
+
+}  // namespace moorage::token
