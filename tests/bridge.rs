@@ -25,8 +25,16 @@ enum Shapes {
     Named { raw: &'static str, float: f64 },
 }
 
-const LIT: (&str, &[u8], char, u8, f64, u32, i64, &core::ffi::CStr) =
-    (r#"raw "string""#, br"raw\bytes", '\u{1F600}', b'\n', 1_000.5e-3_f64, 0x1F_u32, -0o17, c"c\"str");
+const LIT: (&str, &[u8], char, u8, f64, u32, i64, &core::ffi::CStr) = (
+    r#"raw "string""#,
+    br"raw\bytes",
+    '\u{1F600}',
+    b'\n',
+    1_000.5e-3_f64,
+    0x1F_u32,
+    -0o17,
+    c"c\"str",
+);
 
 macro_rules! fragments {
     ($vis:vis struct $name:ident($t:ty); $e:expr; $l:lifetime) => {
@@ -59,12 +67,23 @@ impl PinnedDrop for Hooked<'_> {
 #[test]
 fn items_pass_through_with_every_kind_of_token() {
     let value = 5_u16;
-    let literals: Literals<'_, u16> = Literals { r#type: &value, bytes: *b"a\0z", text: "é\"\\" };
+    let literals: Literals<'_, u16> = Literals {
+        r#type: &value,
+        bytes: *b"a\0z",
+        text: "é\"\\",
+    };
     assert_eq!(*literals.r#type, 5);
     assert_eq!(literals.bytes, [b'a', 0, b'z']);
     assert_eq!(literals.text.chars().count(), 3);
 
-    let shapes = [Shapes::Unit, Shapes::Tuple(1, 'x'), Shapes::Named { raw: r"\n", float: 0.5 }];
+    let shapes = [
+        Shapes::Unit,
+        Shapes::Tuple(1, 'x'),
+        Shapes::Named {
+            raw: r"\n",
+            float: 0.5,
+        },
+    ];
     assert!(matches!(shapes[2], Shapes::Named { raw, .. } if raw.len() == 2));
 
     assert_eq!(LIT.0, "raw \"string\"");

@@ -34,7 +34,11 @@ pub struct Logged {
 impl Logged {
     /// A value that logs `name` into `log` when dropped.
     pub fn new(log: &DropLog, name: &str) -> Self {
-        Self { name: name.to_string(), log: log.clone(), panics: false }
+        Self {
+            name: name.to_string(),
+            log: log.clone(),
+            panics: false,
+        }
     }
 
     /// The log it writes to.

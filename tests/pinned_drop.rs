@@ -38,7 +38,13 @@ impl PinnedDrop for Node {
 #[test]
 fn the_hook_runs_once_with_its_fields_pinned_before_they_drop() {
     let log = DropLog::default();
-    let node = Box::pin(Node { registration: Registration { log: log.clone(), _pinned: PhantomPinned }, name: Logged::new(&log, "name") });
+    let node = Box::pin(Node {
+        registration: Registration {
+            log: log.clone(),
+            _pinned: PhantomPinned,
+        },
+        name: Logged::new(&log, "name"),
+    });
     drop(node);
     assert_eq!(log.take(), ["unregister name", "name"]);
 }
@@ -79,7 +85,10 @@ impl<T: Debug, U: Clone + Into<DropLog>> Generic<T, U> {
 #[test]
 fn hooks_of_generic_types_see_self_through_macros() {
     let log = DropLog::default();
-    drop(Generic { value: [1, 2], log: log.clone() });
+    drop(Generic {
+        value: [1, 2],
+        log: log.clone(),
+    });
     assert_eq!(log.take(), ["[1, 2]", "generic"]);
 }
 

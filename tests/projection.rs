@@ -22,13 +22,20 @@ struct Tuple<T, U>(#[pin] T, U);
 #[moorage(project = EnumProj, project_ref = EnumProjRef, project_replace = EnumProjOwn)]
 enum Either<A, B> {
     Left(#[pin] A, B),
-    Right { #[pin] pinned: A, unpinned: B },
+    Right {
+        #[pin]
+        pinned: A,
+        unpinned: B,
+    },
     Neither,
 }
 
 #[test]
 fn structs_project_pinned_fields_pinned_and_the_others_plainly() {
-    let mut named = pin!(Named { pinned: 1_u8, unpinned: String::from("a") });
+    let mut named = pin!(Named {
+        pinned: 1_u8,
+        unpinned: String::from("a")
+    });
     let projection = named.as_mut().project();
     let pinned: Pin<&mut u8> = projection.pinned;
     *pinned.get_mut() += 1;
@@ -48,7 +55,10 @@ fn structs_project_pinned_fields_pinned_and_the_others_plainly() {
 
 #[test]
 fn enums_project_through_the_named_projection_enums() {
-    let mut value = pin!(Either::<u8, u8>::Right { pinned: 1, unpinned: 2 });
+    let mut value = pin!(Either::<u8, u8>::Right {
+        pinned: 1,
+        unpinned: 2
+    });
     match value.as_mut().project() {
         EnumProj::Right { pinned, unpinned } => {
             *pinned.get_mut() = 5;
@@ -56,7 +66,9 @@ fn enums_project_through_the_named_projection_enums() {
         }
         EnumProj::Left(..) | EnumProj::Neither => unreachable!(),
     }
-    assert!(matches!(value.as_ref().project_ref(), EnumProjRef::Right { pinned, unpinned: 6 } if *pinned == 5));
+    assert!(
+        matches!(value.as_ref().project_ref(), EnumProjRef::Right { pinned, unpinned: 6 } if *pinned == 5)
+    );
 
     let mut left = pin!(Either::<u8, u8>::Left(1, 2));
     assert!(matches!(left.as_mut().project(), EnumProj::Left(first, &mut 2) if *first == 1));
@@ -68,8 +80,14 @@ fn enums_project_through_the_named_projection_enums() {
 fn project_replace_drops_the_pinned_fields_in_place_and_moves_the_others_out() {
     let log = DropLog::default();
     {
-        let mut value = pin!(Named { pinned: Logged::new(&log, "old pinned"), unpinned: Logged::new(&log, "old unpinned") });
-        let replacement = Named { pinned: Logged::new(&log, "new pinned"), unpinned: Logged::new(&log, "new unpinned") };
+        let mut value = pin!(Named {
+            pinned: Logged::new(&log, "old pinned"),
+            unpinned: Logged::new(&log, "old unpinned")
+        });
+        let replacement = Named {
+            pinned: Logged::new(&log, "new pinned"),
+            unpinned: Logged::new(&log, "new unpinned"),
+        };
         let owned = value.as_mut().project_replace(replacement);
         // The pinned field was dropped where it stood; the other left intact.
         assert_eq!(log.take(), ["old pinned"]);
@@ -118,7 +136,10 @@ fn pinned_fields_drop_in_declaration_order_exactly_once_even_when_one_panics() {
 #[test]
 fn enum_project_replace_returns_the_variant_without_its_pinned_fields() {
     let log = DropLog::default();
-    let mut value = Box::pin(Either::Left(Logged::new(&log, "pinned"), Logged::new(&log, "unpinned")));
+    let mut value = Box::pin(Either::Left(
+        Logged::new(&log, "pinned"),
+        Logged::new(&log, "unpinned"),
+    ));
     match value.as_mut().project_replace(Either::Neither) {
         EnumProjOwn::Left(_, unpinned) => {
             assert_eq!(log.take(), ["pinned"]);
@@ -127,7 +148,10 @@ fn enum_project_replace_returns_the_variant_without_its_pinned_fields() {
         EnumProjOwn::Right { .. } | EnumProjOwn::Neither => unreachable!(),
     }
     assert_eq!(log.take(), ["unpinned"]);
-    assert!(matches!(value.as_mut().project_replace(Either::Neither), EnumProjOwn::Neither));
+    assert!(matches!(
+        value.as_mut().project_replace(Either::Neither),
+        EnumProjOwn::Neither
+    ));
 }
 
 #[moorage]
@@ -187,7 +211,9 @@ impl<Fut: Future, F: FnOnce(Fut::Output) -> T, T> Future for Map<Fut, F> {
     fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<T> {
         let this = self.project();
         match this.future.poll(cx) {
-            Poll::Ready(output) => Poll::Ready((this.f.take().expect("polled after completion"))(output)),
+            Poll::Ready(output) => {
+                Poll::Ready((this.f.take().expect("polled after completion"))(output))
+            }
             Poll::Pending => Poll::Pending,
         }
     }
@@ -217,7 +243,13 @@ impl Future for Countdown {
 
 #[test]
 fn a_future_combinator_runs_on_a_minimal_executor() {
-    let (value, polls) = block_on(Map { future: Countdown { left: 3, _pinned: PhantomPinned }, f: Some(|n: u32| n * 6) });
+    let (value, polls) = block_on(Map {
+        future: Countdown {
+            left: 3,
+            _pinned: PhantomPinned,
+        },
+        f: Some(|n: u32| n * 6),
+    });
     assert_eq!((value, polls), (42, 4));
 }
 
@@ -239,7 +271,10 @@ mod fragments {
     define_wrapper!(struct Private<T> as PrivateProj { inner: Vec<T>, count: u8 });
 
     pub const fn wrapper(inner: u8) -> Wrapper<u8> {
-        Wrapper { inner: Some(inner), count: 0 }
+        Wrapper {
+            inner: Some(inner),
+            count: 0,
+        }
     }
 
     pub fn touch(wrapper: core::pin::Pin<&mut Wrapper<u8>>) -> usize {
@@ -249,7 +284,10 @@ mod fragments {
     }
 
     pub fn touch_private() -> u8 {
-        let mut private = core::pin::pin!(Private { inner: vec![1_u8], count: 1 });
+        let mut private = core::pin::pin!(Private {
+            inner: vec![1_u8],
+            count: 1
+        });
         let this: PrivateProj<'_, u8> = private.as_mut().project();
         this.inner.len() as u8 + *this.count
     }
@@ -272,7 +310,13 @@ struct List<T> {
 
 #[test]
 fn self_in_field_types_names_the_type() {
-    let mut list = pin!(List { next: Some(Box::new(List { next: None, value: 2 })), value: 1 });
+    let mut list = pin!(List {
+        next: Some(Box::new(List {
+            next: None,
+            value: 2
+        })),
+        value: 1
+    });
     let projection = list.as_mut().project();
     let next: Pin<&mut Option<Box<List<i32>>>> = projection.next;
     assert_eq!(next.as_ref().get_ref().as_ref().map(|n| n.value), Some(2));
@@ -294,12 +338,24 @@ where
 #[test]
 fn generics_of_every_kind_survive() {
     let array = [1_u8, 2];
-    let mut value = pin!(Generic::<'_, u8> { borrowed: &array, other: (), dynamic: Box::new(|| 9) });
+    let mut value = pin!(Generic::<'_, u8> {
+        borrowed: &array,
+        other: (),
+        dynamic: Box::new(|| 9)
+    });
     let projection: GenericProj<'_, '_, u8> = value.as_mut().project();
     assert_eq!(projection.borrowed.len(), 2);
     assert_eq!((projection.dynamic)(), 9);
     assert_eq!(*projection.other, ());
-    let owned = value.as_mut().project_replace(Generic { borrowed: &array, other: (), dynamic: Box::new(|| 1) });
+    let owned = value.as_mut().project_replace(Generic {
+        borrowed: &array,
+        other: (),
+        dynamic: Box::new(|| 1),
+    });
     assert_eq!((owned.dynamic)(), 9);
-    let GenericProjOwn { borrowed: _, other: (), dynamic: _ } = owned;
+    let GenericProjOwn {
+        borrowed: _,
+        other: (),
+        dynamic: _,
+    } = owned;
 }

@@ -39,46 +39,92 @@ fn ui() {
         .filter(|path| path.extension().is_some_and(|e| e == "rs"))
         .collect();
     cases.sort();
-    assert!(!cases.is_empty(), "no ui cases found in {}", ui_dir.display());
+    assert!(
+        !cases.is_empty(),
+        "no ui cases found in {}",
+        ui_dir.display()
+    );
 
     let overwrite = env::var_os("MOORAGE_UI_OVERWRITE").is_some();
-    let threads = thread::available_parallelism().map_or(2, |n| n.get()).min(8);
+    let threads = thread::available_parallelism()
+        .map_or(2, |n| n.get())
+        .min(8);
     let chunk = cases.len().div_ceil(threads);
     let failures: Vec<String> = thread::scope(|scope| {
         let handles: Vec<_> = cases
             .chunks(chunk)
-            .map(|chunk| scope.spawn(|| chunk.iter().filter_map(|case| run_case(&setup, &ui_dir, case, overwrite)).collect::<Vec<_>>()))
+            .map(|chunk| {
+                scope.spawn(|| {
+                    chunk
+                        .iter()
+                        .filter_map(|case| run_case(&setup, &ui_dir, case, overwrite))
+                        .collect::<Vec<_>>()
+                })
+            })
             .collect();
-        handles.into_iter().flat_map(|h| h.join().expect("ui worker")).collect()
+        handles
+            .into_iter()
+            .flat_map(|h| h.join().expect("ui worker"))
+            .collect()
     });
-    assert!(failures.is_empty(), "{} of {} ui cases failed:\n\n{}", failures.len(), cases.len(), failures.join("\n\n"));
+    assert!(
+        failures.is_empty(),
+        "{} of {} ui cases failed:\n\n{}",
+        failures.len(),
+        cases.len(),
+        failures.join("\n\n")
+    );
 }
 
 /// Compiles one case, once per edition it names; returns a report when any
 /// output does not match.
 fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Option<String> {
     let source = fs::read_to_string(case).expect("read case");
-    let directives: Vec<&str> = source.lines().take_while(|l| l.starts_with("//")).map(|l| l.trim_start_matches('/').trim()).collect();
+    let directives: Vec<&str> = source
+        .lines()
+        .take_while(|l| l.starts_with("//"))
+        .map(|l| l.trim_start_matches('/').trim())
+        .collect();
     let editions: Vec<&str> = directives
         .iter()
         .find_map(|d| d.strip_prefix("edition:"))
         .map_or_else(|| vec!["2021"], |list| list.split_whitespace().collect());
     let clippy = directives.contains(&"clippy");
-    let reports: Vec<String> =
-        editions.iter().filter_map(|edition| run_edition(setup, ui_dir, case, edition, clippy, overwrite)).collect();
+    let reports: Vec<String> = editions
+        .iter()
+        .filter_map(|edition| run_edition(setup, ui_dir, case, edition, clippy, overwrite))
+        .collect();
     (!reports.is_empty()).then(|| reports.join("\n\n"))
 }
 
-fn run_edition(setup: &Setup, ui_dir: &Path, case: &Path, edition: &str, clippy: bool, overwrite: bool) -> Option<String> {
-    let stem = case.file_stem().and_then(|s| s.to_str()).expect("case name");
+fn run_edition(
+    setup: &Setup,
+    ui_dir: &Path,
+    case: &Path,
+    edition: &str,
+    clippy: bool,
+    overwrite: bool,
+) -> Option<String> {
+    let stem = case
+        .file_stem()
+        .and_then(|s| s.to_str())
+        .expect("case name");
     let mut command = Command::new(if clippy { &setup.clippy } else { &setup.rustc });
     if clippy {
         command.args(["-W", "clippy::pedantic", "-W", "clippy::nursery"]);
     }
     let output = command
         .arg(format!("--edition={edition}"))
-        .args(["--crate-type=lib", "--emit=metadata", "--error-format=human", "--color=never"])
-        .arg(format!("--crate-name=ui_{}_{edition}", stem.replace('-', "_")))
+        .args([
+            "--crate-type=lib",
+            "--emit=metadata",
+            "--error-format=human",
+            "--color=never",
+        ])
+        .arg(format!(
+            "--crate-name=ui_{}_{edition}",
+            stem.replace('-', "_")
+        ))
         .arg("--out-dir")
         .arg(&setup.out_dir)
         .arg("--extern")
@@ -98,11 +144,20 @@ fn run_edition(setup: &Setup, ui_dir: &Path, case: &Path, edition: &str, clippy:
         }
         return None;
     }
-    let expected = fs::read_to_string(&expected_path).unwrap_or_default().replace("\r\n", "\n");
+    let expected = fs::read_to_string(&expected_path)
+        .unwrap_or_default()
+        .replace("\r\n", "\n");
     let should_fail = expected.contains("error");
     if output.status.success() == should_fail {
-        let verdict = if should_fail { "compiled, but should fail" } else { "failed, but should compile" };
-        return Some(format!("{} (edition {edition}): {verdict}\n--- actual output:\n{actual}", case.display()));
+        let verdict = if should_fail {
+            "compiled, but should fail"
+        } else {
+            "failed, but should compile"
+        };
+        return Some(format!(
+            "{} (edition {edition}): {verdict}\n--- actual output:\n{actual}",
+            case.display()
+        ));
     }
     (actual != expected).then(|| {
         format!(
@@ -122,7 +177,9 @@ fn normalize(stderr: &str, ui_dir: &Path, setup: &Setup) -> String {
     let mut out = String::with_capacity(text.len());
     for line in text.lines() {
         let line = match (line.find("/rustc/"), line.find("/library/")) {
-            (Some(start), Some(end)) if start < end => format!("{}$RUST{}", &line[..start], &line[end..]),
+            (Some(start), Some(end)) if start < end => {
+                format!("{}$RUST{}", &line[..start], &line[end..])
+            }
             _ => line.to_string(),
         };
         out.push_str(line.trim_end());
@@ -138,20 +195,30 @@ fn normalize(stderr: &str, ui_dir: &Path, setup: &Setup) -> String {
 
 /// Builds `moorage` through cargo and asks it where the artifacts are.
 fn setup() -> Setup {
-    let workspace = Path::new(env!("CARGO_MANIFEST_DIR")).parent().expect("workspace").to_path_buf();
+    let workspace = Path::new(env!("CARGO_MANIFEST_DIR"))
+        .parent()
+        .expect("workspace")
+        .to_path_buf();
     let cargo = env::var_os("CARGO").unwrap_or_else(|| "cargo".into());
     let output = Command::new(&cargo)
         .args(["build", "--quiet", "-p", "moorage", "--message-format=json"])
         .current_dir(&workspace)
         .output()
         .expect("run cargo");
-    assert!(output.status.success(), "cargo build -p moorage failed:\n{}", String::from_utf8_lossy(&output.stderr));
+    assert!(
+        output.status.success(),
+        "cargo build -p moorage failed:\n{}",
+        String::from_utf8_lossy(&output.stderr)
+    );
     let messages = String::from_utf8_lossy(&output.stdout);
     // The `.rmeta` stays in `deps`, beside the crates it depends on; the
     // `.rlib` may be a copy one level up.
     let rmeta = messages
         .lines()
-        .filter(|line| line.contains("\"reason\":\"compiler-artifact\"") && line.contains("\"name\":\"moorage\""))
+        .filter(|line| {
+            line.contains("\"reason\":\"compiler-artifact\"")
+                && line.contains("\"name\":\"moorage\"")
+        })
         .flat_map(filenames)
         .find(|name| name.ends_with(".rmeta"))
         .map(PathBuf::from)
@@ -159,17 +226,32 @@ fn setup() -> Setup {
     let deps = rmeta.parent().expect("deps directory").to_path_buf();
     let rustc = env::var_os("RUSTC").map_or_else(|| PathBuf::from("rustc"), PathBuf::from);
     let clippy = PathBuf::from("clippy-driver");
-    let sysroot = Command::new(&rustc).args(["--print", "sysroot"]).output().expect("rustc --print sysroot");
+    let sysroot = Command::new(&rustc)
+        .args(["--print", "sysroot"])
+        .output()
+        .expect("rustc --print sysroot");
     let sysroot = String::from_utf8_lossy(&sysroot.stdout).trim().to_string();
     let out_dir = PathBuf::from(env!("CARGO_TARGET_TMPDIR")).join("ui");
     fs::create_dir_all(&out_dir).expect("ui output directory");
-    Setup { rustc, clippy, extern_moorage: rmeta, deps, workspace, sysroot, out_dir }
+    Setup {
+        rustc,
+        clippy,
+        extern_moorage: rmeta,
+        deps,
+        workspace,
+        sysroot,
+        out_dir,
+    }
 }
 
 /// The `"filenames":[...]` of one cargo JSON message.
 fn filenames(line: &str) -> Vec<String> {
-    let Some(start) = line.find("\"filenames\":[") else { return Vec::new() };
+    let Some(start) = line.find("\"filenames\":[") else {
+        return Vec::new();
+    };
     let rest = &line[start + "\"filenames\":[".len()..];
     let list = &rest[..rest.find(']').unwrap_or(rest.len())];
-    list.split(',').map(|name| name.trim().trim_matches('"').replace("\\\\", "\\")).collect()
+    list.split(',')
+        .map(|name| name.trim().trim_matches('"').replace("\\\\", "\\"))
+        .collect()
 }

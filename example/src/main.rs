@@ -63,7 +63,10 @@ struct Join<A: Future, B: Future> {
 }
 
 fn join<A: Future, B: Future>(first: A, second: B) -> Join<A, B> {
-    Join { first: MaybeDone::Running(first), second: MaybeDone::Running(second) }
+    Join {
+        first: MaybeDone::Running(first),
+        second: MaybeDone::Running(second),
+    }
 }
 
 impl<A: Future, B: Future> Future for Join<A, B> {
@@ -126,7 +129,8 @@ impl Future for Countdown {
 /// Polls a future to completion on this thread.
 fn block_on<F: Future>(future: F) -> F::Output {
     fn noop_raw_waker() -> RawWaker {
-        const VTABLE: RawWakerVTable = RawWakerVTable::new(|_| noop_raw_waker(), |_| {}, |_| {}, |_| {});
+        const VTABLE: RawWakerVTable =
+            RawWakerVTable::new(|_| noop_raw_waker(), |_| {}, |_| {}, |_| {});
         RawWaker::new(std::ptr::null(), &VTABLE)
     }
     // SAFETY: the vtable's functions do nothing and never read the data
@@ -176,8 +180,17 @@ mod intrusive {
 
     impl<'list> Entry<'list> {
         pub const fn new(list: &'list List, label: &'static str) -> Self {
-            let links = Links { label, prev: Cell::new(None), next: Cell::new(None), _pinned: PhantomPinned };
-            Self { links, list, linked: false }
+            let links = Links {
+                label,
+                prev: Cell::new(None),
+                next: Cell::new(None),
+                _pinned: PhantomPinned,
+            };
+            Self {
+                links,
+                list,
+                linked: false,
+            }
         }
 
         /// Links the entry at the front of its list.
@@ -237,7 +250,16 @@ mod intrusive {
 
 fn main() {
     let ((first, second), polls) = block_on(Counted {
-        inner: join(Countdown { left: 2, output: "first" }, Countdown { left: 5, output: "second" }),
+        inner: join(
+            Countdown {
+                left: 2,
+                output: "first",
+            },
+            Countdown {
+                left: 5,
+                output: "second",
+            },
+        ),
         polls: 0,
     });
     println!("joined {first:?} and {second:?} after {polls} polls");

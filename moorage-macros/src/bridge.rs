@@ -45,7 +45,12 @@ struct Buffer {
 }
 
 extern "C" {
-    fn moorage_expand(entry: u32, request: *const u8, request_len: usize, response: *mut Buffer) -> i32;
+    fn moorage_expand(
+        entry: u32,
+        request: *const u8,
+        request_len: usize,
+        response: *mut Buffer,
+    ) -> i32;
     fn moorage_free(data: *mut u8, len: usize);
 }
 
@@ -53,10 +58,14 @@ extern "C" {
 pub(crate) fn expand(entry: Entry, streams: Vec<TokenStream>) -> TokenStream {
     let mut input = Input::default();
     let request = input.encode(streams);
-    let mut response = Buffer { data: std::ptr::null_mut(), len: 0 };
+    let mut response = Buffer {
+        data: std::ptr::null_mut(),
+        len: 0,
+    };
     // SAFETY: `request` is a live buffer of `request.len()` bytes; the core
     // only reads it, and writes its answer into `response`.
-    let status = unsafe { moorage_expand(entry as u32, request.as_ptr(), request.len(), &mut response) };
+    let status =
+        unsafe { moorage_expand(entry as u32, request.as_ptr(), request.len(), &mut response) };
     if status != 0 || response.data.is_null() {
         return internal_error("the core gave no answer");
     }
@@ -67,7 +76,8 @@ pub(crate) fn expand(entry: Entry, streams: Vec<TokenStream>) -> TokenStream {
     // SAFETY: the buffer came from the core and is given back exactly once;
     // `bytes` is not used after this.
     unsafe { moorage_free(response.data, response.len) };
-    decoded.unwrap_or_else(|what| internal_error(&format!("malformed answer from the core: {what}")))
+    decoded
+        .unwrap_or_else(|what| internal_error(&format!("malformed answer from the core: {what}")))
 }
 
 /// The input side of one call: every tree and span handed to the core, in
@@ -79,7 +89,10 @@ struct Input {
 
 impl Default for Input {
     fn default() -> Self {
-        Self { trees: Vec::new(), spans: vec![Span::call_site()] }
+        Self {
+            trees: Vec::new(),
+            spans: vec![Span::call_site()],
+        }
     }
 }
 
@@ -102,7 +115,8 @@ impl Input {
                     TokenTree::Group(group) => {
                         out.push(GROUP);
                         out.push(delimiter_byte(group.delimiter()));
-                        self.spans.extend([group.span(), group.span_open(), group.span_close()]);
+                        self.spans
+                            .extend([group.span(), group.span_open(), group.span_close()]);
                         content = Some(group.stream().into_iter());
                     }
                     TokenTree::Ident(ident) => {
@@ -111,7 +125,11 @@ impl Input {
                         self.spans.push(ident.span());
                     }
                     TokenTree::Punct(punct) => {
-                        out.push(if punct.spacing() == Spacing::Joint { PUNCT_JOINT } else { PUNCT_ALONE });
+                        out.push(if punct.spacing() == Spacing::Joint {
+                            PUNCT_JOINT
+                        } else {
+                            PUNCT_ALONE
+                        });
                         // Punctuation characters are all ASCII.
                         out.push(u8::try_from(punct.as_char()).unwrap_or(b'?'));
                         self.spans.push(punct.span());
@@ -142,7 +160,9 @@ impl Input {
         loop {
             let tree = match reader.u8()? {
                 END => {
-                    let Some((delimiter, span, trees)) = open.pop() else { break };
+                    let Some((delimiter, span, trees)) = open.pop() else {
+                        break;
+                    };
                     let mut group = Group::new(delimiter, trees.into_iter().collect());
                     group.set_span(span);
                     TokenTree::Group(group)
@@ -163,7 +183,11 @@ impl Input {
                     if !is_punct_char(ch) {
                         return Err(format!("`{ch}` is not punctuation"));
                     }
-                    let spacing = if tag == PUNCT_JOINT { Spacing::Joint } else { Spacing::Alone };
+                    let spacing = if tag == PUNCT_JOINT {
+                        Spacing::Joint
+                    } else {
+                        Spacing::Alone
+                    };
                     let mut punct = Punct::new(ch, spacing);
                     punct.set_span(span);
                     TokenTree::Punct(punct)
@@ -171,13 +195,17 @@ impl Input {
                 LITERAL => {
                     let span = self.span(reader.u32()?)?;
                     let text = reader.text()?;
-                    let mut literal = Literal::from_str(text).map_err(|_| format!("bad literal `{text}`"))?;
+                    let mut literal =
+                        Literal::from_str(text).map_err(|_| format!("bad literal `{text}`"))?;
                     literal.set_span(span);
                     TokenTree::Literal(literal)
                 }
                 REUSE => {
                     let index = reader.u32()? as usize;
-                    self.trees.get(index).cloned().ok_or_else(|| format!("no input tree #{index}"))?
+                    self.trees
+                        .get(index)
+                        .cloned()
+                        .ok_or_else(|| format!("no input tree #{index}"))?
                 }
                 TEXT => {
                     let trees = lex(reader.text()?)?;
@@ -201,7 +229,10 @@ impl Input {
     }
 
     fn span(&self, id: u32) -> Result<Span, String> {
-        self.spans.get(id as usize).copied().ok_or_else(|| format!("no span #{id}"))
+        self.spans
+            .get(id as usize)
+            .copied()
+            .ok_or_else(|| format!("no span #{id}"))
     }
 }
 
@@ -212,7 +243,10 @@ struct Reader<'a> {
 
 impl<'a> Reader<'a> {
     fn take(&mut self, len: usize) -> Result<&'a [u8], String> {
-        let end = self.pos.checked_add(len).filter(|&end| end <= self.bytes.len());
+        let end = self
+            .pos
+            .checked_add(len)
+            .filter(|&end| end <= self.bytes.len());
         let end = end.ok_or_else(|| "truncated".to_string())?;
         let taken = &self.bytes[self.pos..end];
         self.pos = end;
@@ -291,7 +325,10 @@ fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
         Some(name) => (true, name),
         None => (false, text),
     };
-    let plain = name.bytes().next().is_some_and(|b| b == b'_' || b.is_ascii_alphabetic())
+    let plain = name
+        .bytes()
+        .next()
+        .is_some_and(|b| b == b'_' || b.is_ascii_alphabetic())
         && name.bytes().all(|b| b == b'_' || b.is_ascii_alphanumeric());
     if plain && !raw {
         return Ok(Ident::new(name, span));
@@ -299,7 +336,9 @@ fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
     if plain && !matches!(name, "_" | "self" | "super" | "crate" | "Self") {
         return Ok(Ident::new_raw(name, span));
     }
-    let mut trees = TokenStream::from_str(text).map_err(|_| format!("bad identifier `{text}`"))?.into_iter();
+    let mut trees = TokenStream::from_str(text)
+        .map_err(|_| format!("bad identifier `{text}`"))?
+        .into_iter();
     match (trees.next(), trees.next()) {
         (Some(TokenTree::Ident(mut ident)), None) => {
             ident.set_span(span);

@@ -328,7 +328,10 @@ pub mod __private {
         /// guard drops; whatever it holds then is forgotten, not dropped.
         #[inline]
         pub unsafe fn new(target: *mut T, value: T) -> Self {
-            Self { target, value: ManuallyDrop::new(value) }
+            Self {
+                target,
+                value: ManuallyDrop::new(value),
+            }
         }
     }
 
