@@ -1,9 +1,9 @@
 //! Compiles the C++ core into a static library that the macro crate links.
 //!
-//! The core's sources are grouped into as many translation units as cargo
-//! lets us run compilers at once (`NUM_JOBS`): each C++ translation unit pays
-//! a fixed cost for the standard headers, so a few larger units build much
-//! faster than one per source file.
+//! The core's sources are grouped into a fixed set of translation units
+//! (`core/units/macro_*.cpp`), compiled in parallel: each C++ translation
+//! unit pays a fixed cost for the standard headers, so a few larger units
+//! build much faster than one per source file.
 
 use std::env;
 use std::ffi::OsString;
@@ -12,8 +12,9 @@ use std::path::{Path, PathBuf};
 use std::process::{self, Child, Command, Stdio};
 
 /// The folders of the core that make up the library; the CMake build of the
-/// core compiles the same ones.
+/// core compiles the same translation units (`core/units/macro_*.cpp`).
 const MODULES: &[&str] = &[
+    "units",
     "token",
     "syntax",
     "quote",
@@ -22,10 +23,6 @@ const MODULES: &[&str] = &[
     "pinned_drop",
     "lib",
 ];
-
-/// Sources of the core that only its tools and tests use: the compiler
-/// lexes for us.
-const TOOL_ONLY: &[&str] = &["token/lexer.cpp", "token/compare.cpp"];
 
 /// Cargo hands build scripts of proc-macro crates `OPT_LEVEL=0` in every
 /// profile, so the level is chosen here. `-Og` builds a third faster than
@@ -50,13 +47,7 @@ fn main() {
         println!("cargo:rerun-if-changed=core/{module}");
     }
 
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse::<usize>().ok())
-        .unwrap_or(1)
-        .max(1);
-    let sources = collect_sources(&core);
-    let units = write_units(&out_dir, &sources, jobs);
+    let units = collect_units(&core);
 
     let target = env::var("TARGET").unwrap_or_default();
     let apple = target.contains("apple");
@@ -66,7 +57,7 @@ fn main() {
     let mut objects = Vec::new();
     let mut running: Vec<(Child, PathBuf)> = Vec::new();
     for unit in &units {
-        let object = unit.with_extension("o");
+        let object = out_dir.join(unit.file_name().expect("unit name")).with_extension("o");
         let child = Command::new(&cxx)
             .args([
                 "-std=c++20",
@@ -147,66 +138,30 @@ fn check_compiler(cxx: &OsString) {
     }
 }
 
-/// Every `.cpp` file under the library folders, in a stable order.
-fn collect_sources(core: &Path) -> Vec<(PathBuf, u64)> {
-    let mut sources = Vec::new();
-    let mut folders: Vec<PathBuf> = MODULES.iter().map(|m| core.join(m)).collect();
-    while let Some(folder) = folders.pop() {
-        let Ok(entries) = fs::read_dir(&folder) else {
-            continue;
-        };
-        for entry in entries.flatten() {
-            let path = entry.path();
-            if path.is_dir() {
-                folders.push(path);
-            } else if path.extension().is_some_and(|e| e == "cpp")
-                && !TOOL_ONLY.iter().any(|tool_only| path.ends_with(tool_only))
-            {
-                let size = entry.metadata().map(|m| m.len()).unwrap_or(0);
-                sources.push((path, size));
-            }
-        }
-    }
-    sources.sort();
-    if sources.is_empty() {
-        fail(&format!("no C++ sources found under {}", core.display()));
-    }
-    sources
-}
-
-/// Splits the sources into at most `jobs` translation units of about equal
-/// size, each a file that includes its sources.
-fn write_units(out_dir: &Path, sources: &[(PathBuf, u64)], jobs: usize) -> Vec<PathBuf> {
-    let count = jobs.min(sources.len());
-    let mut by_size: Vec<&(PathBuf, u64)> = sources.iter().collect();
-    by_size.sort_by(|a, b| b.1.cmp(&a.1).then_with(|| a.0.cmp(&b.0)));
-    let mut units: Vec<(u64, Vec<&Path>)> = vec![(0, Vec::new()); count];
-    for (path, size) in by_size {
-        let lightest = units
-            .iter_mut()
-            .min_by_key(|(total, _)| *total)
-            .expect("count >= 1");
-        lightest.0 += size;
-        lightest.1.push(path);
+/// The translation units of the library, `core/units/macro_*.cpp`, in a
+/// stable order: a fixed split, whatever the number of jobs.
+fn collect_units(core: &Path) -> Vec<PathBuf> {
+    let dir = core.join("units");
+    let mut units: Vec<PathBuf> = fs::read_dir(&dir)
+        .map(|entries| {
+            entries
+                .flatten()
+                .map(|entry| entry.path())
+                .filter(|path| {
+                    path.extension().is_some_and(|e| e == "cpp")
+                        && path
+                            .file_name()
+                            .and_then(|n| n.to_str())
+                            .is_some_and(|n| n.starts_with("macro_"))
+                })
+                .collect()
+        })
+        .unwrap_or_default();
+    units.sort();
+    if units.is_empty() {
+        fail(&format!("no translation units found under {}", dir.display()));
     }
     units
-        .into_iter()
-        .enumerate()
-        .map(|(index, (_, mut paths))| {
-            paths.sort();
-            let mut text =
-                String::from("// Generated by build.rs: one translation unit of the core.\n");
-            for path in paths {
-                text.push_str(&format!("#include \"{}\"\n", path.display()));
-            }
-            let unit = out_dir.join(format!("moorage_core_{index}.cpp"));
-            if fs::read_to_string(&unit).ok().as_deref() != Some(text.as_str()) {
-                fs::write(&unit, text)
-                    .unwrap_or_else(|e| fail(&format!("cannot write {}: {e}", unit.display())));
-            }
-            unit
-        })
-        .collect()
 }
 
 /// Links a small shared object against the static C++ runtime. Where that
