@@ -21,9 +21,17 @@ token::Status packed_scan(const UserType& user, bool is_enum) {
     const TokenTree& list = *view.list();
     MOORAGE_TRY_ASSIGN(
         Node metas, syntax::parse_all(list.stream(), syntax::parse_meta_list, list.span_close()));
-    for (const Node& meta : metas.children()) {
-      if (!meta.is(NodeKind::Meta)) continue;
-      if (!syntax::PathView(*meta.child(NodeKind::Path)).is_ident("packed")) continue;
+    for (const Node& item : metas.children()) {
+      if (!item.is(NodeKind::Meta)) continue;
+      // A `$m:meta` fragment is a Meta that holds the Meta.
+      const Node* inner = &item;
+      while (inner->child(NodeKind::Path) == nullptr && inner->children().size() == 1 &&
+             inner->children()[0].is_group() && inner->children()[0].children().size() == 1) {
+        inner = &inner->children()[0].children()[0];
+      }
+      const Node& meta = *inner;
+      const Node* path = meta.child(NodeKind::Path);
+      if (path == nullptr || !syntax::PathView(*path).is_ident("packed")) continue;
       const bool name_value = meta.children().size() > 1 && meta.children()[1].is_punct('=');
       if (is_enum) {
         return syntax::error_at(meta,
