@@ -6,12 +6,13 @@
 //! and the response decoder.
 //!
 //! The bridge keeps every input tree and every input span, numbered in the
-//! order they were written. The core names spans by number, and hands back an
-//! unchanged input tree as "reuse tree #k", which costs the compiler a
-//! clone of its own token instead of a rebuilt one. New tokens that all
-//! stand at the call site come as source text, which the compiler lexes in
-//! one call: this file runs unoptimised in users' debug builds, where
-//! building tokens one by one is what an expansion costs most.
+//! order they were written. The core names spans by number, and hands back
+//! unchanged input trees as "reuse trees #k to #k+n", which costs the
+//! compiler clones of its own tokens instead of rebuilt ones. New tokens
+//! that all stand at the call site come as source text, which the compiler
+//! lexes in one call for the whole answer: this file runs unoptimised in
+//! users' debug builds, where every token built one by one, and every call
+//! into the compiler, is what an expansion costs most.
 //!
 //! Nothing here may panic: a malformed answer, or a core that fails to
 //! answer, becomes a compile error at the call site.
@@ -20,7 +21,7 @@ use std::str::FromStr;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
-const VERSION: u8 = 1;
+const VERSION: u8 = 2;
 const END: u8 = 0;
 const GROUP: u8 = 1;
 const IDENT: u8 = 2;
@@ -29,6 +30,9 @@ const PUNCT_JOINT: u8 = 4;
 const LITERAL: u8 = 5;
 const REUSE: u8 = 6;
 const TEXT: u8 = 7;
+
+/// A span id with this bit asks for the span resolved at the mixed site.
+const MIXED_SITE: u32 = 1 << 31;
 
 /// The core's entries, in the numbering of `core/lib/entry.h`.
 #[derive(Clone, Copy)]
@@ -54,29 +58,50 @@ extern "C" {
     fn moorage_free(data: *mut u8, len: usize);
 }
 
+/// The core's answer, given back to the core when dropped, on every path.
+struct Response(Buffer);
+
+impl Response {
+    fn call(entry: Entry, request: &[u8]) -> Option<Self> {
+        let mut buffer = Buffer {
+            data: std::ptr::null_mut(),
+            len: 0,
+        };
+        // SAFETY: `request` is a live buffer of `request.len()` bytes; the
+        // core only reads it, and writes its answer into `buffer`.
+        let status =
+            unsafe { moorage_expand(entry as u32, request.as_ptr(), request.len(), &mut buffer) };
+        let response = Self(buffer);
+        (status == 0 && !response.0.data.is_null()).then_some(response)
+    }
+
+    fn bytes(&self) -> &[u8] {
+        // SAFETY: a non-null answer is a buffer of `len` bytes that stays
+        // valid until it is given back, which only `drop` does.
+        unsafe { std::slice::from_raw_parts(self.0.data, self.0.len) }
+    }
+}
+
+impl Drop for Response {
+    fn drop(&mut self) {
+        if !self.0.data.is_null() {
+            // SAFETY: the buffer came from the core and is given back once.
+            unsafe { moorage_free(self.0.data, self.0.len) };
+        }
+    }
+}
+
 /// Runs one macro call through the core.
 pub(crate) fn expand(entry: Entry, streams: Vec<TokenStream>) -> TokenStream {
     let mut input = Input::default();
-    let request = input.encode(streams);
-    let mut response = Buffer {
-        data: std::ptr::null_mut(),
-        len: 0,
+    let Some(request) = input.encode(streams) else {
+        return internal_error("a punctuation character the wire format cannot carry");
     };
-    // SAFETY: `request` is a live buffer of `request.len()` bytes; the core
-    // only reads it, and writes its answer into `response`.
-    let status =
-        unsafe { moorage_expand(entry as u32, request.as_ptr(), request.len(), &mut response) };
-    if status != 0 || response.data.is_null() {
+    let Some(response) = Response::call(entry, &request) else {
         return internal_error("the core gave no answer");
-    }
-    // SAFETY: on success the core hands over a buffer of `response.len`
-    // bytes that stays valid until it is given back with `moorage_free`.
-    let bytes = unsafe { std::slice::from_raw_parts(response.data, response.len) };
-    let decoded = input.decode(bytes);
-    // SAFETY: the buffer came from the core and is given back exactly once;
-    // `bytes` is not used after this.
-    unsafe { moorage_free(response.data, response.len) };
-    decoded
+    };
+    input
+        .decode(response.bytes())
         .unwrap_or_else(|what| internal_error(&format!("malformed answer from the core: {what}")))
 }
 
@@ -96,28 +121,55 @@ impl Default for Input {
     }
 }
 
+/// A stream being decoded: trees not yet made into a stream, and the
+/// pieces made so far. Trees go to the compiler in one call per piece.
+#[derive(Default)]
+struct Pieces {
+    trees: Vec<TokenTree>,
+    streams: Vec<TokenStream>,
+}
+
+impl Pieces {
+    fn push_stream(&mut self, stream: TokenStream) {
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.drain(..).collect());
+        }
+        self.streams.push(stream);
+    }
+
+    fn finish(mut self) -> TokenStream {
+        if self.streams.is_empty() {
+            return self.trees.into_iter().collect();
+        }
+        if !self.trees.is_empty() {
+            self.streams.push(self.trees.into_iter().collect());
+        }
+        self.streams.into_iter().collect()
+    }
+}
+
 impl Input {
-    /// Writes the request. Iterative: the depth of the input is the user's.
-    fn encode(&mut self, streams: Vec<TokenStream>) -> Vec<u8> {
-        let mut out = Vec::with_capacity(1024);
+    /// Writes the request, breadth first: the input streams, then the
+    /// content of each group in the order the groups were written. `None`
+    /// for a punctuation character that is not ASCII, which no compiler
+    /// makes.
+    fn encode(&mut self, streams: Vec<TokenStream>) -> Option<Vec<u8>> {
+        let mut out = Vec::with_capacity(4096);
         out.push(VERSION);
         out.push(u8::try_from(streams.len()).unwrap_or(u8::MAX));
-        for stream in streams {
-            let mut stack = vec![stream.into_iter()];
-            while let Some(trees) = stack.last_mut() {
-                let Some(tree) = trees.next() else {
-                    out.push(END);
-                    stack.pop();
-                    continue;
-                };
-                let mut content = None;
+        let mut queue = streams;
+        let mut next = 0;
+        while next < queue.len() {
+            let stream = std::mem::take(&mut queue[next]);
+            next += 1;
+            for tree in stream {
                 match &tree {
                     TokenTree::Group(group) => {
                         out.push(GROUP);
                         out.push(delimiter_byte(group.delimiter()));
                         self.spans
                             .extend([group.span(), group.span_open(), group.span_close()]);
-                        content = Some(group.stream().into_iter());
+                        queue.push(group.stream());
                     }
                     TokenTree::Ident(ident) => {
                         out.push(IDENT);
@@ -130,8 +182,7 @@ impl Input {
                         } else {
                             PUNCT_ALONE
                         });
-                        // Punctuation characters are all ASCII.
-                        out.push(u8::try_from(punct.as_char()).unwrap_or(b'?'));
+                        out.push(u8::try_from(punct.as_char()).ok()?);
                         self.spans.push(punct.span());
                     }
                     TokenTree::Literal(literal) => {
@@ -141,36 +192,37 @@ impl Input {
                     }
                 }
                 self.trees.push(tree);
-                if let Some(content) = content {
-                    stack.push(content);
-                }
             }
+            out.push(END);
         }
-        out
+        Some(out)
     }
 
-    /// Reads the response. Iterative, like the encoder.
-    fn decode(&self, bytes: &[u8]) -> Result<TokenStream, String> {
+    /// Reads the response. Iterative: the depth of an answer is not bounded
+    /// here.
+    fn decode(&self, bytes: &[u8]) -> Result<TokenStream, &'static str> {
         let mut reader = Reader { bytes, pos: 0 };
         if reader.u8()? != VERSION {
-            return Err("unknown version".into());
+            return Err("unknown version");
         }
-        let mut open: Vec<(Delimiter, Span, Vec<TokenTree>)> = Vec::new();
-        let mut top: Vec<TokenTree> = Vec::new();
+        let texts = reader.u32()?;
+        let mut runs = lex(reader.text()?, texts)?.into_iter();
+        let mut open: Vec<(Delimiter, Span, Pieces)> = Vec::new();
+        let mut top = Pieces::default();
         loop {
             let tree = match reader.u8()? {
                 END => {
-                    let Some((delimiter, span, trees)) = open.pop() else {
+                    let Some((delimiter, span, pieces)) = open.pop() else {
                         break;
                     };
-                    let mut group = Group::new(delimiter, trees.into_iter().collect());
+                    let mut group = Group::new(delimiter, pieces.finish());
                     group.set_span(span);
                     TokenTree::Group(group)
                 }
                 GROUP => {
                     let delimiter = delimiter_from(reader.u8()?)?;
                     let span = self.span(reader.u32()?)?;
-                    open.push((delimiter, span, Vec::new()));
+                    open.push((delimiter, span, Pieces::default()));
                     continue;
                 }
                 IDENT => {
@@ -181,7 +233,7 @@ impl Input {
                     let ch = char::from(reader.u8()?);
                     let span = self.span(reader.u32()?)?;
                     if !is_punct_char(ch) {
-                        return Err(format!("`{ch}` is not punctuation"));
+                        return Err("a character that is no punctuation");
                     }
                     let spacing = if tag == PUNCT_JOINT {
                         Spacing::Joint
@@ -194,45 +246,54 @@ impl Input {
                 }
                 LITERAL => {
                     let span = self.span(reader.u32()?)?;
-                    let text = reader.text()?;
                     let mut literal =
-                        Literal::from_str(text).map_err(|_| format!("bad literal `{text}`"))?;
+                        Literal::from_str(reader.text()?).map_err(|_| "a malformed literal")?;
                     literal.set_span(span);
                     TokenTree::Literal(literal)
                 }
                 REUSE => {
-                    let index = reader.u32()? as usize;
-                    self.trees
-                        .get(index)
-                        .cloned()
-                        .ok_or_else(|| format!("no input tree #{index}"))?
-                }
-                TEXT => {
-                    let trees = lex(reader.text()?)?;
-                    match open.last_mut() {
-                        Some((_, _, current)) => current.extend(trees),
-                        None => top.extend(trees),
-                    }
+                    let first = reader.u32()? as usize;
+                    let count = reader.u32()? as usize;
+                    let trees = first
+                        .checked_add(count)
+                        .and_then(|end| self.trees.get(first..end))
+                        .ok_or("no such input trees")?;
+                    let current = open.last_mut().map_or(&mut top, |(_, _, pieces)| pieces);
+                    current.trees.extend(trees.iter().cloned());
                     continue;
                 }
-                tag => return Err(format!("unknown record {tag}")),
+                TEXT => {
+                    let Some(TokenTree::Group(run)) = runs.next() else {
+                        return Err("fewer runs of text than records");
+                    };
+                    let current = open.last_mut().map_or(&mut top, |(_, _, pieces)| pieces);
+                    current.push_stream(run.stream());
+                    continue;
+                }
+                _ => return Err("an unknown record"),
             };
-            match open.last_mut() {
-                Some((_, _, trees)) => trees.push(tree),
-                None => top.push(tree),
-            }
+            let current = open.last_mut().map_or(&mut top, |(_, _, pieces)| pieces);
+            current.trees.push(tree);
         }
         if reader.pos != bytes.len() {
-            return Err("trailing bytes".into());
+            return Err("trailing bytes");
         }
-        Ok(top.into_iter().collect())
+        if runs.next().is_some() {
+            return Err("more runs of text than records");
+        }
+        Ok(top.finish())
     }
 
-    fn span(&self, id: u32) -> Result<Span, String> {
-        self.spans
-            .get(id as usize)
-            .copied()
-            .ok_or_else(|| format!("no span #{id}"))
+    fn span(&self, id: u32) -> Result<Span, &'static str> {
+        let span = *self
+            .spans
+            .get((id & !MIXED_SITE) as usize)
+            .ok_or("no such span")?;
+        Ok(if id & MIXED_SITE == 0 {
+            span
+        } else {
+            span.resolved_at(Span::mixed_site())
+        })
     }
 }
 
@@ -242,29 +303,30 @@ struct Reader<'a> {
 }
 
 impl<'a> Reader<'a> {
-    fn take(&mut self, len: usize) -> Result<&'a [u8], String> {
-        let end = self
+    fn take(&mut self, len: usize) -> Result<&'a [u8], &'static str> {
+        let taken = self
             .pos
             .checked_add(len)
-            .filter(|&end| end <= self.bytes.len());
-        let end = end.ok_or_else(|| "truncated".to_string())?;
-        let taken = &self.bytes[self.pos..end];
-        self.pos = end;
+            .and_then(|end| self.bytes.get(self.pos..end))
+            .ok_or("truncated")?;
+        self.pos += len;
         Ok(taken)
     }
 
-    fn u8(&mut self) -> Result<u8, String> {
-        Ok(self.take(1)?[0])
+    fn u8(&mut self) -> Result<u8, &'static str> {
+        let byte = *self.bytes.get(self.pos).ok_or("truncated")?;
+        self.pos += 1;
+        Ok(byte)
     }
 
-    fn u32(&mut self) -> Result<u32, String> {
+    fn u32(&mut self) -> Result<u32, &'static str> {
         let bytes = self.take(4)?;
         Ok(u32::from_le_bytes([bytes[0], bytes[1], bytes[2], bytes[3]]))
     }
 
-    fn text(&mut self) -> Result<&'a str, String> {
+    fn text(&mut self) -> Result<&'a str, &'static str> {
         let len = self.u32()? as usize;
-        std::str::from_utf8(self.take(len)?).map_err(|_| "text is not UTF-8".to_string())
+        std::str::from_utf8(self.take(len)?).map_err(|_| "text that is not UTF-8")
     }
 }
 
@@ -293,13 +355,13 @@ fn delimiter_byte(delimiter: Delimiter) -> u8 {
     }
 }
 
-fn delimiter_from(byte: u8) -> Result<Delimiter, String> {
+fn delimiter_from(byte: u8) -> Result<Delimiter, &'static str> {
     Ok(match byte {
         0 => Delimiter::Parenthesis,
         1 => Delimiter::Brace,
         2 => Delimiter::Bracket,
         3 => Delimiter::None,
-        _ => return Err(format!("bad delimiter {byte}")),
+        _ => return Err("a bad delimiter"),
     })
 }
 
@@ -307,20 +369,28 @@ fn is_punct_char(ch: char) -> bool {
     "=<>!~+-*/%^&|@.,;:#$?'".contains(ch)
 }
 
-/// Source text lexed by the compiler; its tokens stand at the call site.
-/// The text comes from the core's own printer, so it always lexes; should
-/// it not, the compiler's lexer may report or panic, and both become errors.
-fn lex(text: &str) -> Result<TokenStream, String> {
+/// The text table, lexed by the compiler in one call: `count` runs, each in
+/// brackets. The text comes from the core's own printer, so it always
+/// lexes; should it not, the compiler's lexer may report or panic, and both
+/// become errors.
+fn lex(text: &str, count: u32) -> Result<TokenStream, &'static str> {
+    if count == 0 {
+        return if text.is_empty() {
+            Ok(TokenStream::new())
+        } else {
+            Err("text without runs")
+        };
+    }
     match std::panic::catch_unwind(|| TokenStream::from_str(text)) {
         Ok(Ok(trees)) => Ok(trees),
-        _ => Err(format!("text that does not lex: `{text}`")),
+        _ => Err("text that does not lex"),
     }
 }
 
 /// `Ident::new` panics on text that is no identifier, so the text is checked
 /// first. Plain ASCII identifiers are checked here; anything else goes
 /// through the compiler's own lexer, which reports instead of panicking.
-fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
+fn make_ident(text: &str, span: Span) -> Result<Ident, &'static str> {
     let (raw, name) = match text.strip_prefix("r#") {
         Some(name) => (true, name),
         None => (false, text),
@@ -337,14 +407,14 @@ fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
         return Ok(Ident::new_raw(name, span));
     }
     let mut trees = TokenStream::from_str(text)
-        .map_err(|_| format!("bad identifier `{text}`"))?
+        .map_err(|_| "a bad identifier")?
         .into_iter();
     match (trees.next(), trees.next()) {
         (Some(TokenTree::Ident(mut ident)), None) => {
             ident.set_span(span);
             Ok(ident)
         }
-        _ => Err(format!("bad identifier `{text}`")),
+        _ => Err("a bad identifier"),
     }
 }
 

@@ -284,6 +284,14 @@ pub mod __private {
     // SAFETY: forwards `T`'s own promise; `Wrapper` adds no pinned state.
     unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpin for Wrapper<'_, T> {}
 
+    /// `T` itself. A projection type names a field's type through it where
+    /// writing the type behind a reference would change what it means: a
+    /// reference sets the default lifetime of the trait objects inside it
+    /// (`*mut dyn Trait` is `*mut (dyn Trait + 'static)` as a field, but not
+    /// behind `&'a mut`), and an alias's argument keeps the default a field
+    /// has.
+    pub type Same<T> = T;
+
     /// `Unpin` whatever `T` is: it carries the type parameters of a witness
     /// struct without letting them decide its `Unpin`.
     pub struct AlwaysUnpin<'a, T: ?Sized>(PhantomData<&'a ()>, PhantomData<T>);

@@ -2,12 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
-#include <string>
-#include <utility>
-#include <vector>
 
+#include "base/fault.h"
 #include "moorage/mod.h"
 #include "pinned_drop/mod.h"
 #include "token/error.h"
@@ -19,36 +15,36 @@ using token::Error;
 using token::TokenStream;
 
 TokenStream moorage(TokenStream args, TokenStream input) {
-  return projection::attribute(std::move(args), std::move(input));
+  return projection::attribute(moorage::move(args), moorage::move(input));
 }
 
 TokenStream pinned_drop(TokenStream args, TokenStream input) {
-  return pinned_drop::entry(std::move(args), std::move(input));
+  return pinned_drop::entry(moorage::move(args), moorage::move(input));
 }
 
 TokenStream moorage_internal_derive(TokenStream input) {
-  return projection::derive(std::move(input));
+  return projection::derive(moorage::move(input));
 }
 
 namespace {
 
-TokenStream internal_error(std::string_view what) {
-  return Error::at(token::call_site, "internal error in moorage: " + std::string(what))
-      .to_compile_error();
+TokenStream internal_error(Str what) {
+  String text("internal error in moorage: ");
+  text += what;
+  return Error::at(token::call_site, moorage::move(text)).to_compile_error();
 }
 
-TokenStream dispatch(std::uint32_t entry, std::vector<TokenStream> streams) {
+TokenStream dispatch(std::uint32_t entry, Vec<TokenStream> streams) {
   const std::size_t wanted = entry == kMoorageEntryDerive ? 1 : 2;
+  if (entry > kMoorageEntryDerive) return internal_error("unknown entry");
   if (streams.size() != wanted) return internal_error("wrong number of token streams");
   switch (entry) {
     case kMoorageEntryMoorage:
-      return moorage(std::move(streams[0]), std::move(streams[1]));
+      return moorage(moorage::move(streams[0]), moorage::move(streams[1]));
     case kMoorageEntryPinnedDrop:
-      return pinned_drop(std::move(streams[0]), std::move(streams[1]));
-    case kMoorageEntryDerive:
-      return moorage_internal_derive(std::move(streams[0]));
+      return pinned_drop(moorage::move(streams[0]), moorage::move(streams[1]));
     default:
-      return internal_error("unknown entry");
+      return moorage_internal_derive(moorage::move(streams[0]));
   }
 }
 
@@ -58,13 +54,12 @@ TokenStream run(std::uint32_t entry, const std::uint8_t* request, std::size_t re
   try {
     auto streams = token::wire::decode_request(request, request_len);
     if (!streams) return streams.error().to_compile_error();
-    return dispatch(entry, std::move(*streams));
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& e) {
-    return internal_error(e.what());
+    return dispatch(entry, *moorage::move(streams));
+  } catch (const InternalFault& fault) {
+    return internal_error(fault.what);
   } catch (...) {
-    return internal_error("unknown exception");
+    // An allocation that failed inside the standard library's own code.
+    return internal_error("out of memory");
   }
 }
 
@@ -76,12 +71,12 @@ extern "C" std::int32_t moorage_expand(std::uint32_t entry, const std::uint8_t* 
   response->data = nullptr;
   response->len = 0;
   try {
-    const std::vector<std::uint8_t> bytes =
+    const moorage::Vec<std::uint8_t> bytes =
         moorage::token::wire::encode_response(moorage::lib::run(entry, request, request_len));
     // malloc rather than new[]: the buffer crosses to Rust and back through C.
     auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
     if (data == nullptr) return 1;
-    std::memcpy(data, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     response->data = data;
     response->len = bytes.size();
     return 0;

@@ -44,8 +44,8 @@ token::TokenStream pinned_drop(token::TokenStream args, token::TokenStream input
 token::TokenStream moorage_internal_derive(token::TokenStream input);
 
 // Decodes a request, runs `entry` and returns the output stream. Internal
-// faults become "internal error in moorage: ..." compile errors; only memory
-// exhaustion escapes, as std::bad_alloc.
+// faults, and memory exhaustion, become "internal error in moorage: ..."
+// compile errors at the call site.
 token::TokenStream run(std::uint32_t entry, const std::uint8_t* request, std::size_t request_len);
 
 }  // namespace moorage::lib

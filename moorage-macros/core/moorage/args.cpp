@@ -1,18 +1,15 @@
 #include "moorage/args.h"
 
-#include <string>
-#include <utility>
-
-#include "syntax/parse_stream.h"
+#include "quote/quote.h"
 #include "syntax/views.h"
 
 namespace moorage::projection {
 
 using syntax::AttributeView;
 using syntax::Node;
-using syntax::ParseState;
 using syntax::ParseStream;
 using token::Error;
+using token::Spacing;
 using token::SpanId;
 using token::TokenStream;
 using token::TokenTree;
@@ -28,13 +25,126 @@ ProjReplace ProjReplace::named(SpanId span, TokenTree name) {
   ProjReplace replace;
   replace.kind_ = Named;
   replace.span_ = span;
-  replace.name_ = std::move(name);
+  replace.name_ = moorage::move(name);
   return replace;
 }
 
-std::optional<SpanId> ProjReplace::span() const {
-  if (kind_ == Absent) return std::nullopt;
+Maybe<SpanId> ProjReplace::span() const {
+  if (kind_ == Absent) return {};
   return span_;
+}
+
+TokenStream default_crate_path() {
+  // Trees rather than text: the drop hook gives them the span of the trait.
+  return quote::quote_trees<"::moorage">();
+}
+
+namespace {
+
+// "`{name} = <identifier>`"-style texts name the argument as written.
+String args_message(Str before, Str name, Str after) {
+  String text(before);
+  text += name;
+  text += after;
+  return text;
+}
+
+bool args_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool args_ident_char(char c) {
+  return args_ident_start(c) || (c >= '0' && c <= '9');
+}
+
+// The path a string literal holds, `"::a::b"`, as tokens at the literal's
+// span; an error at the literal when it holds anything else.
+token::Result<TokenStream> args_path_from_string(const TokenTree& literal) {
+  const Error not_a_path = Error::at(
+      literal.span(), "expected a path in the string, as `crate = \"my_facade::moorage\"`");
+  Str text = literal.text();
+  if (text.starts_with("r")) {
+    std::size_t hashes = 1;
+    while (hashes < text.size() && text[hashes] == '#')
+      ++hashes;
+    text = text.substr(hashes, text.size() - 2 * hashes + 1);
+  }
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return not_a_path;
+  text = text.substr(1, text.size() - 2);
+  TokenStream out;
+  std::size_t at = 0;
+  if (text.starts_with("::")) {
+    out.push_back(TokenTree::punct(':', Spacing::Joint, literal.span()));
+    out.push_back(TokenTree::punct(':', Spacing::Alone, literal.span()));
+    at = 2;
+  }
+  for (;;) {
+    const std::size_t start = at;
+    if (text.substr(at).starts_with("r#")) at += 2;
+    if (at >= text.size() || !args_ident_start(text[at])) return not_a_path;
+    while (at < text.size() && args_ident_char(text[at]))
+      ++at;
+    out.push_back(TokenTree::ident(text.substr(start, at - start), literal.span()));
+    if (at == text.size()) return out;
+    if (!text.substr(at).starts_with("::")) return not_a_path;
+    out.push_back(TokenTree::punct(':', Spacing::Joint, literal.span()));
+    out.push_back(TokenTree::punct(':', Spacing::Alone, literal.span()));
+    at += 2;
+  }
+}
+
+}  // namespace
+
+token::Result<TokenStream> read_crate_path(ParseStream& input, const TokenTree& keyword) {
+  if (input.empty()) {
+    return Error::at(keyword.span(), "expected `crate = <path>`, found `crate`");
+  }
+  Vec<Node> eq;
+  MOORAGE_TRY(input.expect_punct("=", eq));
+  if (input.empty() || input.peek_punct(",")) {
+    return Error::spanning(keyword.span(), eq[0].token().span(),
+                           "expected `crate = <path>`, found `crate =`");
+  }
+  const TokenTree* first = input.peek();
+  if (first->is_literal()) {
+    const TokenTree literal = input.advance();
+    return args_path_from_string(literal);
+  }
+  // A path: `::`-separated names, up to the next argument.
+  TokenStream path;
+  if (input.peek_punct("::")) {
+    path.push_back(input.advance());
+    path.push_back(input.advance());
+  }
+  for (;;) {
+    const TokenTree* name = input.peek();
+    if (name == nullptr || !name->is_ident()) {
+      return input.error_expected("a path, as `crate = moorage` or `crate = \"moorage\"`");
+    }
+    path.push_back(input.advance());
+    if (!input.peek_punct("::")) return path;
+    path.push_back(input.advance());
+    path.push_back(input.advance());
+  }
+}
+
+token::Result<TokenStream> find_crate_path(const TokenStream& args, SpanId end) {
+  syntax::Parser parser(args, end);
+  ParseStream& input = parser.input();
+  Maybe<TokenStream> found;
+  while (!input.empty()) {
+    if (input.peek_ident("crate")) {
+      const TokenTree keyword = input.advance();
+      MOORAGE_TRY_ASSIGN(TokenStream path, read_crate_path(input, keyword));
+      if (found) return Error::at(keyword.span(), "duplicate `crate` argument");
+      found = moorage::move(path);
+    }
+    // Everything else is the derive's to read: on to the next comma.
+    while (!input.empty() && !input.peek_punct(","))
+      input.advance();
+    if (!input.empty()) input.advance();
+  }
+  return found ? *found : default_crate_path();
 }
 
 namespace {
@@ -42,7 +152,7 @@ namespace {
 // The arguments inside one `pin` attribute: present only when it holds the
 // private wrapper `__private(...)`.
 struct PinContent {
-  std::optional<TokenStream> args;
+  Maybe<TokenStream> args;
   SpanId end = token::call_site;
 };
 
@@ -50,7 +160,7 @@ token::Result<PinContent> args_read_pin_attribute(const Node& attr) {
   const AttributeView view(attr);
   switch (view.form()) {
     case AttributeView::Form::Bare:
-      return syntax::error_at(*view.path(),
+      return syntax::error_at(view.path(),
                               "expected attribute arguments in parentheses: `pin(...)`");
     case AttributeView::Form::NameValue:
       return Error::at(view.eq_token()->span(), "expected `(`");
@@ -58,67 +168,79 @@ token::Result<PinContent> args_read_pin_attribute(const Node& attr) {
       break;
   }
   const TokenTree& list = *view.list();
-  ParseState state;
-  ParseStream input(list.stream(), state, list.span_close());
+  syntax::Parser parser(list.stream(), list.span_close());
+  ParseStream& input = parser.input();
   PinContent content;
-  if (input.fork().parse_ident()) {
+  if (input.fork().parse_ident().ok()) {
     const TokenTree& ident = input.advance();
-    if (ident.is_ident("__private")) {
-      if (auto inner = utils::parenthesized(input)) {
-        content.end = inner->end_span();
-        content.args = inner->rest_tokens();
-      }
+    if (ident.is_ident("__private") && input.peek_group(token::Delimiter::Parenthesis)) {
+      // The arguments as they came, fragments and all.
+      const TokenTree& group = input.advance();
+      content.end = group.span_close();
+      content.args = group.stream();
     }
   }
   MOORAGE_TRY(input.expect_end());
   return content;
 }
 
-std::string args_text(const TokenTree& ident) {
-  return std::string(ident.text());
-}
-
 // `name = Value` after the identifier `name`, with the duplicate test.
 token::Result<TokenTree> args_read_value(ParseStream& input, const TokenTree& name,
                                          bool already_given) {
-  const std::string text = args_text(name);
+  const Str text = name.text();
   if (input.empty()) {
-    return Error::at(name.span(), "expected `" + text + " = <identifier>`, found `" + text + "`");
+    String message = args_message("expected `", text, " = <identifier>`, found `");
+    message += text;
+    message += "`";
+    return Error::at(name.span(), moorage::move(message));
   }
-  std::vector<Node> eq;
+  Vec<Node> eq;
   MOORAGE_TRY(input.expect_punct("=", eq));
   if (input.empty()) {
-    return Error::spanning(name.span(), eq[0].token().span(),
-                           "expected `" + text + " = <identifier>`, found `" + text + " =`");
+    String message = args_message("expected `", text, " = <identifier>`, found `");
+    message += text;
+    message += " =`";
+    return Error::spanning(name.span(), eq[0].token().span(), moorage::move(message));
   }
   MOORAGE_TRY_ASSIGN(Node value, input.parse_ident());
   if (already_given) {
-    return Error::spanning(name.span(), value.token().span(), "duplicate `" + text + "` argument");
+    return Error::spanning(name.span(), value.token().span(),
+                           args_message("duplicate `", text, "` argument"));
   }
   return value.token();
 }
 
+// Names compare as the compiler reads them: `r#Foo` is `Foo`.
+bool args_same_name(const TokenTree& a, const TokenTree& b) {
+  return a.unraw() == b.unraw();
+}
+
 token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
-  ParseState state;
-  ParseStream input(tokens, state, end);
-  std::optional<SpanId> pinned_drop, unsafe_unpin, not_unpin;
-  std::optional<TokenTree> project, project_ref, replace_name;
-  std::optional<SpanId> replace_span;
+  syntax::Parser parser(tokens, end);
+  ParseStream& input = parser.input();
+  Maybe<SpanId> pinned_drop, unsafe_unpin, not_unpin, replace_span;
+  Maybe<TokenTree> project, project_ref, replace_name;
+  Maybe<TokenStream> krate;
 
   while (!input.empty()) {
     if (input.peek()->is_punct('!')) {
       const TokenTree bang = input.advance();
       if (input.empty()) return Error::at(bang.span(), "expected `!Unpin`, found `!`");
-      if (!input.peek()->is_ident("Unpin")) return input.error("expected `Unpin`");
+      if (!input.peek()->is_name("Unpin")) return input.error("expected `Unpin`");
       const TokenTree unpin = input.advance();
       if (not_unpin) {
         return Error::spanning(bang.span(), unpin.span(), "duplicate `!Unpin` argument");
       }
       not_unpin = bang.span();
+    } else if (input.peek_ident("crate")) {
+      const TokenTree keyword = input.advance();
+      MOORAGE_TRY_ASSIGN(TokenStream path, read_crate_path(input, keyword));
+      if (krate) return Error::at(keyword.span(), "duplicate `crate` argument");
+      krate = moorage::move(path);
     } else {
       MOORAGE_TRY_ASSIGN(Node ident_node, input.parse_ident());
       const TokenTree ident = ident_node.token();
-      const std::string_view text = ident.text();
+      const Str text = ident.unraw();
       if (text == "PinnedDrop") {
         if (pinned_drop) return Error::at(ident.span(), "duplicate `PinnedDrop` argument");
         pinned_drop = ident.span();
@@ -140,27 +262,29 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
         return Error::at(ident.span(),
                          "`Replace` argument was removed, use `project_replace` argument instead");
       } else {
-        return Error::at(ident.span(), "unexpected argument: " + std::string(text));
+        return Error::at(ident.span(), args_message("unexpected argument: ", ident.text(), ""));
       }
     }
     if (input.empty()) break;
-    std::vector<Node> comma;
+    Vec<Node> comma;
     MOORAGE_TRY(input.expect_punct(",", comma));
   }
 
   if (project || project_ref) {
-    if (project && project_ref && project->text() == project_ref->text()) {
-      return Error::at(project_ref->span(), "name `" + args_text(*project_ref) +
-                                                "` is already specified by `project` argument");
+    if (project && project_ref && args_same_name(*project, *project_ref)) {
+      return Error::at(project_ref->span(),
+                       args_message("name `", project_ref->text(),
+                                    "` is already specified by `project` argument"));
     }
-    if (replace_name && project && replace_name->text() == project->text()) {
-      return Error::at(replace_name->span(), "name `" + args_text(*replace_name) +
-                                                 "` is already specified by `project` argument");
+    if (replace_name && project && args_same_name(*replace_name, *project)) {
+      return Error::at(replace_name->span(),
+                       args_message("name `", replace_name->text(),
+                                    "` is already specified by `project` argument"));
     }
-    if (replace_name && project_ref && replace_name->text() == project_ref->text()) {
-      return Error::at(
-          replace_name->span(),
-          "name `" + args_text(*replace_name) + "` is already specified by `project_ref` argument");
+    if (replace_name && project_ref && args_same_name(*replace_name, *project_ref)) {
+      return Error::at(replace_name->span(),
+                       args_message("name `", replace_name->text(),
+                                    "` is already specified by `project_ref` argument"));
     }
   }
   if (pinned_drop && replace_span) {
@@ -170,10 +294,10 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
 
   Args args;
   args.pinned_drop = pinned_drop;
-  args.project = std::move(project);
-  args.project_ref = std::move(project_ref);
+  args.project = project;
+  args.project_ref = project_ref;
   if (replace_name) {
-    args.project_replace = ProjReplace::named(*replace_span, std::move(*replace_name));
+    args.project_replace = ProjReplace::named(*replace_span, *replace_name);
   } else if (replace_span) {
     args.project_replace = ProjReplace::unnamed(*replace_span);
   }
@@ -182,6 +306,7 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
   }
   if (unsafe_unpin) args.unpin_mode = UnpinMode{UnpinMode::Unsafe, *unsafe_unpin};
   if (not_unpin) args.unpin_mode = UnpinMode{UnpinMode::Negative, *not_unpin};
+  args.krate = krate ? *krate : default_crate_path();
   return args;
 }
 

@@ -2,8 +2,8 @@
 // private attribute `#[pin(__private(...))]` the front end left on the item.
 #pragma once
 
-#include <optional>
-
+#include "base/maybe.h"
+#include "syntax/cursor.h"
 #include "syntax/node.h"
 #include "token/error.h"
 #include "token/token_tree.h"
@@ -30,7 +30,7 @@ class ProjReplace {
 
   Kind kind() const { return kind_; }
   // The `project_replace` identifier's span, for Unnamed and Named.
-  std::optional<token::SpanId> span() const;
+  Maybe<token::SpanId> span() const;
   // The name, for Named only.
   const token::TokenTree* ident() const { return kind_ == Named ? &name_ : nullptr; }
 
@@ -42,15 +42,34 @@ class ProjReplace {
 
 struct Args {
   // The span of `PinnedDrop`, when given.
-  std::optional<token::SpanId> pinned_drop;
+  Maybe<token::SpanId> pinned_drop;
   UnpinMode unpin_mode;
-  std::optional<token::TokenTree> project;
-  std::optional<token::TokenTree> project_ref;
+  Maybe<token::TokenTree> project;
+  Maybe<token::TokenTree> project_ref;
   ProjReplace project_replace;
+  // The path to the runtime crate: `::moorage` unless `crate = path` says
+  // otherwise.
+  token::TokenStream krate;
 };
 
 // The arguments carried by the item's attributes (as the derive receives
 // them), or the error that rejects them.
 token::Result<Args> parse_args(const utils::Attributes& attrs);
+
+// The path of a `crate = path` argument among `args` (the tokens of an
+// attribute's arguments, which no other argument is read from here), or
+// `::moorage` when there is none. Both `#[moorage]` and `#[pinned_drop]`
+// take it: facades re-export the runtime and users rename it.
+token::Result<token::TokenStream> find_crate_path(const token::TokenStream& args,
+                                                  token::SpanId end);
+
+// `::moorage`, the runtime crate's path when no argument names another.
+token::TokenStream default_crate_path();
+
+// Reads `= path` or `= "path"` after the `crate` keyword, which `input` has
+// just consumed (`keyword`); the path's tokens keep their spans (those of
+// the string for the second form).
+token::Result<token::TokenStream> read_crate_path(syntax::ParseStream& input,
+                                                  const token::TokenTree& keyword);
 
 }  // namespace moorage::projection

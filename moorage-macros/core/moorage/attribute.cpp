@@ -1,7 +1,6 @@
 #include "moorage/attribute.h"
 
-#include <vector>
-
+#include "moorage/args.h"
 #include "quote/quote.h"
 #include "syntax/parse.h"
 #include "utils/attrs.h"
@@ -12,54 +11,46 @@ using syntax::Node;
 using token::Error;
 using token::TokenStream;
 
-namespace {
+token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenStream& input) {
+  syntax::Parser parser(input);
+  syntax::ParseStream& item = parser.input();
+  Vec<Node> attrs;
+  MOORAGE_TRY(syntax::parse_outer_attributes(item, attrs));
 
-// The item as the front end sees it: its outer attributes, and every token
-// after them, unparsed.
-struct FrontEndInput {
-  std::vector<Node> attrs;
-  TokenStream body;
-};
-
-token::Result<FrontEndInput> front_end_parse(const TokenStream& tokens) {
-  syntax::ParseState state;
-  syntax::ParseStream input(tokens, state);
-  FrontEndInput parsed;
-  MOORAGE_TRY(syntax::parse_outer_attributes(input, parsed.attrs));
-
-  syntax::ParseStream ahead = input.fork();
+  syntax::ParseStream ahead = item.fork();
   MOORAGE_TRY(syntax::parse_visibility(ahead));
   if (!ahead.peek_ident("struct") && !ahead.peek_ident("enum")) {
-    return Error::spanning(input.rest_tokens(),
-                           "#[moorage] attribute may only be used on structs or enums");
+    Vec<Node> rest;
+    item.rest(rest);
+    TokenStream tokens;
+    for (const Node& leaf : rest)
+      tokens.push_back(leaf.token());
+    return Error::spanning(tokens, "#[moorage] attribute may only be used on structs or enums");
   }
 
-  utils::Attributes attrs;
-  for (const Node& attr : parsed.attrs)
-    attrs.push_back(&attr);
-  if (const Node* pin = utils::find(attrs, "pin")) {
+  utils::Attributes found;
+  for (const Node& attr : attrs)
+    found.push_back(&attr);
+  if (const Node* pin = utils::find(found, "pin")) {
     return syntax::error_at(*pin,
                             "#[pin] attribute may only be used on fields of structs or variants");
   }
-  if (const Node* again = utils::find(attrs, "moorage")) {
+  if (const Node* again = utils::find(found, "moorage")) {
     return syntax::error_at(*again, "duplicate #[moorage] attribute");
   }
-  parsed.body = input.rest_tokens();
-  return parsed;
-}
+  MOORAGE_TRY_ASSIGN(TokenStream krate, find_crate_path(args, token::call_site));
 
-}  // namespace
-
-token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenStream& input) {
-  MOORAGE_TRY_ASSIGN(FrontEndInput item, front_end_parse(input));
   TokenStream out;
-  for (const Node& attr : item.attrs)
+  for (const Node& attr : attrs)
     syntax::print(attr, out);
-  quote::append(out,
-                "#[derive(::moorage::__private::__MoorageInternalDerive)]"
-                "#[pin(__private(#args))]",
-                {{"args", args}});
-  out.append(item.body);
+  quote::append<"#[derive(#krate::__private::__MoorageInternalDerive)] #[pin(__private(#args))]">(
+      out, {{"krate", krate}, {"args", args}});
+  // The rest of the item as it came: its visibility, keyword and body.
+  const std::uint32_t from = item.position();
+  while (!item.empty())
+    item.advance();
+  for (const Node& leaf : item.leaves_between(from, item.position()))
+    out.push_back(leaf.token());
   return out;
 }
 

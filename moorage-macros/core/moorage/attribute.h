@@ -9,9 +9,10 @@
 namespace moorage::projection {
 
 // The item with "#[derive(::moorage::__private::__MoorageInternalDerive)]"
-// and "#[pin(__private({args}))]" after its own attributes; or the error
-// that rejects it: not a struct or enum, a `#[pin]` on the item, a second
-// `#[moorage]`.
+// (the runtime crate as `crate = path` names it) and
+// "#[pin(__private({args}))]" after its own attributes; or the error that
+// rejects it: not a struct or enum, a `#[pin]` on the item, a second
+// `#[moorage]`, a malformed `crate = path`.
 token::Result<token::TokenStream> parse_attribute(const token::TokenStream& args,
                                                   const token::TokenStream& input);
 

@@ -1,7 +1,6 @@
 #include "pinned_drop/mod.h"
 
-#include <utility>
-
+#include "moorage/args.h"
 #include "pinned_drop/expand.h"
 #include "pinned_drop/validate.h"
 #include "quote/quote.h"
@@ -12,6 +11,7 @@
 
 namespace moorage::pinned_drop {
 
+using syntax::ImplView;
 using syntax::Node;
 using syntax::NodeKind;
 using token::Error;
@@ -21,48 +21,57 @@ namespace {
 
 // After an error, an empty drop hook for the type, so that the compiler
 // reports only our message and not also a missing `PinnedDrop`.
-TokenStream drop_placeholder(const Node& block) {
-  const auto& parts = block.children();
-  const Node* self_ty = nullptr;
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (parts[i].is(NodeKind::WhereClause)) self_ty = &parts[i - 1];
-  }
-  if (self_ty == nullptr || !syntax::unwrap_groups(*self_ty).is(NodeKind::TypePath)) return {};
-  return quote::quote(
-      "impl #impl_generics ::moorage::__private::PinnedDrop for #self_ty #where_clause {"
-      "  unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}"
-      "}",
-      {{"impl_generics", syntax::impl_generics(*block.child(NodeKind::Generics))},
-       {"self_ty", *self_ty},
-       {"where_clause", *block.child(NodeKind::WhereClause)}});
+TokenStream drop_placeholder(Node& block, const TokenStream& krate) {
+  ImplView view(block);
+  if (!is_path_type(view.self_ty())) return {};
+  return quote::quote<
+      "impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {"
+      "  unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}"
+      "}">({{"impl_generics", syntax::impl_generics(view.generics())},
+            {"self_ty", view.self_ty()},
+            {"where_clause", view.where_clause()},
+            {"krate", krate}});
 }
 
-token::Status drop_check(const TokenStream& args, const Node& block) {
-  if (!args.empty()) {
-    return Error::spanning(args, "unexpected argument: `" + token::to_text(args) + "`");
+// The arguments: nothing, or `crate = path`, which names the runtime crate.
+token::Result<TokenStream> drop_read_args(const TokenStream& args) {
+  if (args.empty()) return projection::default_crate_path();
+  syntax::Parser parser(args);
+  syntax::ParseStream& input = parser.input();
+  if (input.peek_ident("crate")) {
+    const token::TokenTree keyword = input.advance();
+    MOORAGE_TRY_ASSIGN(TokenStream path, projection::read_crate_path(input, keyword));
+    Vec<Node> comma;
+    input.eat_punct(",", comma);
+    if (input.empty()) return path;
   }
-  return validate_impl(block);
+  String text("unexpected argument: `");
+  text += token::to_text(args);
+  text += "`";
+  return Error::spanning(args, moorage::move(text));
 }
 
 }  // namespace
 
 TokenStream attribute(TokenStream args, Node block) {
-  if (auto checked = drop_check(args, block); !checked) {
+  auto krate = drop_read_args(args);
+  const TokenStream path = krate.ok() ? *krate : projection::default_crate_path();
+  token::Status checked = krate.ok() ? validate_impl(block) : token::Status(krate.error());
+  if (!checked.ok()) {
     TokenStream out = checked.error().to_compile_error();
-    out.append(drop_placeholder(block));
+    out.append(drop_placeholder(block, path));
     return out;
   }
-  expand_impl(block);
-  syntax::append_attribute(block,
-                           syntax::parse_generated(quote::quote("#[allow(unused_qualifications)]"),
-                                                   syntax::parse_attribute));
+  expand_impl(block, path);
+  syntax::append_attribute(block, *syntax::parse_all(quote::quote_trees<"#[allow(unused_qualifications)]">(),
+                                                    syntax::parse_attribute));
   return syntax::to_tokens(block);
 }
 
 TokenStream entry(TokenStream args, TokenStream input) {
   auto block = syntax::parse_all(input, syntax::parse_item_impl);
   if (!block) return block.error().to_compile_error();
-  return attribute(std::move(args), std::move(*block));
+  return attribute(moorage::move(args), *moorage::move(block));
 }
 
 }  // namespace moorage::pinned_drop

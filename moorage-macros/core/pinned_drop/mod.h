@@ -13,7 +13,8 @@ token::TokenStream entry(token::TokenStream args, token::TokenStream input);
 
 // The rewritten block, or the rendering of the first error (followed by an
 // empty hook when the self type is a path, so that the compiler adds no
-// message of its own).
+// message of its own). `args` may name the runtime crate, `crate = path`,
+// and nothing else.
 token::TokenStream attribute(token::TokenStream args, syntax::Node block);
 
 }  // namespace moorage::pinned_drop

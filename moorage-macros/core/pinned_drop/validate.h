@@ -10,10 +10,14 @@ namespace moorage::pinned_drop {
 // problem: a second `#[pinned_drop]`, an inherent or other trait's block,
 // `unsafe impl`, no items, a self type that is no path, items other than one
 // valid `drop`.
-token::Status validate_impl(const syntax::Node& block);
+token::Status validate_impl(syntax::Node& block);
 
 // Checks one method (ItemFn): named `drop`, returning nothing, taking only
 // `self: Pin<&mut Self>`, not `unsafe`.
-token::Status validate_sig(const syntax::Node& method);
+token::Status validate_sig(syntax::Node& method);
+
+// Whether a type (a run of tokens, or a type node) is a path type,
+// qualified or not: what a drop hook may be implemented for.
+bool is_path_type(const syntax::Node& ty);
 
 }  // namespace moorage::pinned_drop

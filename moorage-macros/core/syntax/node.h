@@ -13,205 +13,41 @@
 // prints as nothing, and editing it (adding a predicate, say) needs no
 // special case.
 //
+// The invisible groups of macro_rules! fragments are looked through by the
+// parse cursor, so their tokens stand in the tree where they would stand
+// without the group; the tree keeps a group only where it holds a whole
+// type, expression or pattern (TypeGroup, ExprGroup, PatGroup).
+//
 // One node type rather than a class per construct: the C++ compiler pays for
 // every container it instantiates, and the core is compiled inside every
 // user's build. Typed access lives in views (syntax/views.h), which read the
-// parts of a construct by kind and position.
-//
-// The layout of each construct, `[ ... ]` listing its children in order
-// (`?` optional, `*` repeated, `|` alternatives, `Group(d){...}` a parsed
-// group with delimiter d), is documented beside its kind below. Tokens are
-// leaves; `::` is two leaves (`:` joint, `:` alone), `'a` two leaves.
+// parts of a construct by kind and position. The kinds and the layout of
+// each are listed once, in syntax/node_kinds.def.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "token/token_tree.h"
 
 namespace moorage::syntax {
 
 enum class NodeKind : std::uint8_t {
-  Token,  // leaf: token()
-  Group,  // token() is the group tree; children are parsed from its content
-
-  // ---- attributes, visibility -------------------------------------------
-  Attribute,   // [ `#` `!`? Group(bracket){ Path AttrArgs } ]
-               //   (a `#[$m]` fragment: Group(bracket){ Group(none){ Path AttrArgs } })
-  AttrArgs,    // [ ] bare | [ Token(group) ] list | [ `=` value tokens... ] name-value
-  MetaList,    // the parsed content of e.g. repr(...): [ Meta (`,` Meta)* `,`? ]
-  Meta,        // [ Path ] | [ Path Token(group) ] | [ Path `=` Expr ]
-               //   | [ Group(none){ Meta } ]  (a `$m:meta` fragment)
-  Visibility,  // [ ] | [ `pub` Group(paren){ `crate`|`self`|`super` | `in` Path }? ]
-               //   | [ Group(none){ Visibility } ]  (a `$vis` fragment)
-
-  // ---- paths --------------------------------------------------------------
-  Path,                // [ (`:` `:`)? PathSegment ((`:` `:`) PathSegment)* ]
-                       //   | [ Group(none){ Path } ]  (a `$p:path` fragment)
-  PathSegment,         // [ ident (AngleBracketedArgs | ParenthesizedArgs)? ]
-  AngleBracketedArgs,  // [ (`:` `:`)? `<` (GenericArg (`,` GenericArg)* `,`?)? `>` ]
-  ParenthesizedArgs,   // [ Group(paren){ Type (`,` Type)* `,`? } ReturnType ]   Fn(A) -> B
-  GenericArg,  // [ Type ] | [ Lifetime ] | [ Expr ] (const: ExprLit, ExprBlock, `-` literal)
-               //   | [ ident AngleBracketedArgs? `=` Type ]        (binding Item = T)
-               //   | [ ident AngleBracketedArgs? `:` Bound (`+` Bound)* ]  (constraint)
-  QSelf,       // [ `<` Type (`as` Path)? `>` ]
-  Lifetime,    // [ `'` ident ] | [ Group(none){ Lifetime } ]
-
-  // ---- generics -------------------------------------------------------------
-  Generics,        // [ ] | [ `<` (GenericParam (`,` GenericParam)* `,`?)? `>` ]
-  LifetimeParam,   // [ Attribute* Lifetime (`:` Lifetime (`+` Lifetime)* `+`?)? ]
-  TypeParam,       // [ Attribute* ident (`:` Bound (`+` Bound)* `+`?)? (`=` Type)? ]
-  ConstParam,      // [ Attribute* `const` ident `:` Type (`=` GenericArg-like Expr|Type)? ]
-  WhereClause,     // [ ] | [ `where` (WherePredicate (`,` WherePredicate)* `,`?)? ]
-  WherePredicate,  // [ BoundLifetimes? Type `:` (Bound (`+` Bound)* `+`?)? ]
-                   //   | [ Lifetime `:` (Lifetime (`+` Lifetime)* `+`?)? ]
-  BoundLifetimes,  // [ `for` `<` (LifetimeParam (`,` LifetimeParam)* `,`?)? `>` ]
-  Bound,           // [ `?`? BoundLifetimes? Path ] trait | [ Group(paren){ Bound } ]
-                   //   | [ Lifetime ] | [ `use` `<` captured (`,` ...)* `>` ]
-                   //   | [ `~` `const` Path ]
-
-  // ---- types ----------------------------------------------------------------
-  TypePath,       // [ QSelf? Path ]   (with a QSelf the Path has a leading `::`)
-  TypeReference,  // [ `&` Lifetime? `mut`? Type ]
-  TypePtr,        // [ `*` (`const`|`mut`) Type ]
-  TypeSlice,      // [ Group(bracket){ Type } ]
-  TypeArray,      // [ Group(bracket){ Type `;` Expr } ]
-  TypeTuple,      // [ Group(paren){ (Type (`,` Type)* `,`?)? } ]  (one element needs the comma)
-  TypeParen,      // [ Group(paren){ Type } ]
-  TypeNever,      // [ `!` ]
-  TypeInfer,      // [ `_` ]
-  TypeBareFn,     // [ BoundLifetimes? `unsafe`? Abi? `fn` Group(paren){ BareFnArg,* } ReturnType ]
-  BareFnArg,      // [ Attribute* (ident|`_` `:`)? Type ] | [ Attribute* `.` `.` `.` ]
-  Abi,            // [ `extern` literal? ]
-  ReturnType,     // [ ] | [ `-` `>` Type ]
-  TypeImplTrait,  // [ `impl` Bound (`+` Bound)* `+`? ]
-  TypeTraitObject,  // [ `dyn`? Bound (`+` Bound)* `+`? ]
-  TypeMacro,        // [ Macro ]
-  TypeGroup,        // [ Group(none){ Type } ]  (a `$t:ty` fragment)
-  Macro,            // [ Path `!` Token(group) ]  the group stays unparsed
-
-  // ---- items ------------------------------------------------------------------
-  ItemStruct,   // [ Attribute* Visibility `struct` ident Generics WhereClause FieldsNamed ]
-                //   | [ ... ident Generics FieldsUnnamed WhereClause `;` ]
-                //   | [ ... ident Generics WhereClause `;` ]     (unit)
-  ItemEnum,     // [ Attribute* Visibility `enum` ident Generics WhereClause Group(brace){ (Variant
-                // (`,` Variant)* `,`?)? } ]
-  ItemUnion,    // [ Attribute* Visibility `union` ident Generics WhereClause FieldsNamed ]
-  Variant,      // [ Attribute* Visibility ident (FieldsNamed|FieldsUnnamed)? (`=` Expr)? ]
-  FieldsNamed,  // [ Group(brace){ (Field (`,` Field)* `,`?)? } ]
-  FieldsUnnamed,  // [ Group(paren){ (Field (`,` Field)* `,`?)? } ]
-  Field,          // [ Attribute* Visibility (ident `:`)? Type ]
-  ItemImpl,       // [ Attribute* `default`? `unsafe`? `impl` Generics (`!`? Path `for`)? Type
-                  // WhereClause
-                  //   Group(brace){ InnerAttribute* ImplItem* } ]
-  ItemFn,     // [ Attribute* Visibility Signature Block ]   (also an impl or trait fn with a body)
-  Signature,  // [ `const`? `async`? `unsafe`? `safe`? Abi? `fn` ident Generics
-              //   Group(paren){ (FnArg (`,` FnArg)* `,`?)? } ReturnType WhereClause ]
-  FnArg,      // [ Receiver ] | [ Attribute* Pat `:` Type ] | [ Attribute* (Pat `:`)? `.` `.` `.` ]
-  Receiver,   // [ Attribute* (`&` Lifetime?)? `mut`? `self` (`:` Type)? ]
-  ImplItemConst,  // [ Attribute* Visibility `default`? `const` ident|`_` Generics `:` Type (`=`
-                  // Expr)? WhereClause `;` ]
-  ImplItemType,   // [ Attribute* Visibility `default`? `type` ident Generics (`:` Bound...)?
-                  // WhereClause (`=` Type)? WhereClause `;` ]
-  TraitItemFn,    // [ Attribute* Signature (Block | `;`) ]
-  ItemMacro,      // [ Attribute* Path `!` ident? Token(group) `;`? ]   (also macro_rules!)
-  ItemMod,    // [ Attribute* Visibility `unsafe`? `mod` ident (`;` | Group(brace){ InnerAttribute*
-              // Item* }) ]
-  ItemTrait,  // [ Attribute* Visibility `unsafe`? `auto`? `trait` ident Generics (`:` Bound...)?
-              // WhereClause
-              //   Group(brace){ InnerAttribute* TraitItem* } ]
-  ItemConst,  // [ Attribute* Visibility `const` ident|`_` Generics `:` Type (`=` Expr)? WhereClause
-              // `;` ]
-  ItemStatic,    // [ Attribute* Visibility `static` `mut`? ident `:` Type (`=` Expr)? `;` ]
-  ItemVerbatim,  // [ Attribute* tokens... ]  any other item, kept as its tokens
-                 //   (a `$i:item` fragment: [ Attribute* Group(none){ Item } ])
-  Block,         // [ Group(brace){ InnerAttribute* Stmt* } ]
-
-  // ---- statements ---------------------------------------------------------------
-  StmtLocal,  // [ Attribute* `let` Pat (`:` Type)? (`=` Expr (`else` Block)?)? `;` ]
-  StmtItem,   // [ Item ]
-  StmtExpr,   // [ Expr `;`? ]
-  StmtMacro,  // [ Attribute* Macro `;`? ]
-  StmtEmpty,  // [ `;` ]
-
-  // ---- expressions ----------------------------------------------------------------
-  ExprArray,       // [ Attribute* Group(bracket){ (Expr (`,` Expr)* `,`?)? } ]
-  ExprAssign,      // [ Attribute* Expr `=` Expr ]
-  ExprAsync,       // [ Attribute* `async` `move`? Block ]
-  ExprAwait,       // [ Attribute* Expr `.` `await` ]
-  ExprBinary,      // [ Attribute* Expr op-tokens Expr ]   (`+`, `&&`, `+=`, `<<=`, ...)
-  ExprBlock,       // [ Attribute* Label? Block ]
-  ExprBreak,       // [ Attribute* `break` Lifetime? Expr? ]
-  ExprCall,        // [ Attribute* Expr Group(paren){ (Expr (`,` Expr)* `,`?)? } ]
-  ExprCast,        // [ Attribute* Expr `as` Type ]
-  ExprClosure,     // [ Attribute* BoundLifetimes? `const`? `static`? `async`? `move`?
-                   //   `|` (ClosureParam (`,` ClosureParam)* `,`?)? `|` (ReturnType Block | Expr) ]
-                   //   (`||` is two leaves)
-  ClosureParam,    // [ Attribute* Pat (`:` Type)? ]
-  ExprConst,       // [ Attribute* `const` Block ]
-  ExprContinue,    // [ Attribute* `continue` Lifetime? ]
-  ExprField,       // [ Attribute* Expr `.` (ident | literal) ]
-  ExprForLoop,     // [ Attribute* Label? `for` Pat `in` Expr Block ]
-  ExprGroup,       // [ Group(none){ Expr } ]   (a `$e:expr` fragment)
-  ExprIf,          // [ Attribute* `if` Expr Block (`else` (Block | ExprIf))? ]
-  ExprIndex,       // [ Attribute* Expr Group(bracket){ Expr } ]
-  ExprInfer,       // [ Attribute* `_` ]
-  ExprLet,         // [ `let` Pat `=` Expr ]   (in conditions)
-  ExprLit,         // [ Attribute* literal ] (`true`/`false` too)
-  ExprLoop,        // [ Attribute* Label? `loop` Block ]
-  ExprMacro,       // [ Attribute* Macro ]
-  ExprMatch,       // [ Attribute* `match` Expr Group(brace){ InnerAttribute* Arm* } ]
-  Arm,             // [ Attribute* Pat (`if` Expr)? `=` `>` Expr `,`? ]
-  ExprMethodCall,  // [ Attribute* Expr `.` ident AngleBracketedArgs?
-                   //   Group(paren){ (Expr (`,` Expr)* `,`?)? } ]
-  ExprParen,       // [ Attribute* Group(paren){ Expr } ]
-  ExprPath,        // [ Attribute* QSelf? Path ]
-  ExprRange,       // [ Attribute* Expr? (`.` `.` | `.` `.` `=`) Expr? ]
-  ExprRawAddr,     // [ Attribute* `&` `raw` (`const`|`mut`) Expr ]
-  ExprReference,   // [ Attribute* `&` `mut`? Expr ]  (`&&x` is two nested references)
-  ExprRepeat,      // [ Attribute* Group(bracket){ Expr `;` Expr } ]
-  ExprReturn,      // [ Attribute* `return` Expr? ]
-  ExprStruct,    // [ Attribute* QSelf? Path Group(brace){ (FieldValue (`,` FieldValue)*)? `,`? (`.`
-                 // `.` Expr?)? } ]
-  FieldValue,    // [ Attribute* (ident|literal) (`:` Expr)? ]
-  ExprTry,       // [ Attribute* Expr `?` ]
-  ExprTryBlock,  // [ Attribute* `try` Block ]
-  ExprTuple,     // [ Attribute* Group(paren){ (Expr (`,` Expr)* `,`?)? } ]
-  ExprUnary,     // [ Attribute* (`*`|`!`|`-`) Expr ]
-  ExprUnsafe,    // [ Attribute* `unsafe` Block ]
-  ExprWhile,     // [ Attribute* Label? `while` Expr Block ]
-  ExprYield,     // [ Attribute* `yield` Expr? ]
-  Label,         // [ Lifetime `:` ]
-
-  // ---- patterns ---------------------------------------------------------------------
-  PatIdent,  // [ Attribute* `ref`? `mut`? ident (`@` Pat)? ]
-  PatLit,    // [ Attribute* `-`? literal ]
-  PatMacro,  // [ Attribute* Macro ]
-  PatOr,     // [ Attribute* `|`? Pat (`|` Pat)* ]  (at least one `|`)
-  PatParen,  // [ Attribute* Group(paren){ Pat } ]
-  PatPath,   // [ Attribute* QSelf? Path ]
-  PatRange,  // [ Attribute* PatLit|PatPath? (`.` `.` | `.` `.` `=` | `.` `.` `.`) PatLit|PatPath? ]
-  PatReference,  // [ Attribute* `&` `mut`? Pat ]  (`&&p` is two)
-  PatRest,       // [ Attribute* `.` `.` ]
-  PatSlice,      // [ Attribute* Group(bracket){ (Pat (`,` Pat)* `,`?)? } ]
-  PatStruct,  // [ Attribute* QSelf? Path Group(brace){ (FieldPat (`,` FieldPat)*)? `,`? (Attribute*
-              // `.` `.`)? } ]
-  FieldPat,   // [ Attribute* (ident|literal) (`:` Pat)? ] | [ Attribute* `box`? `ref`? `mut`? ident
-              // ]
-  PatTuple,   // [ Attribute* Group(paren){ (Pat (`,` Pat)* `,`?)? } ]
-  PatTupleStruct,  // [ Attribute* QSelf? Path Group(paren){ (Pat (`,` Pat)* `,`?)? } ]
-  PatType,         // [ Attribute* Pat `:` Type ]
-  PatWild,         // [ Attribute* `_` ]
-  PatGroup,        // [ Group(none){ Pat } ]   (a `$p:pat` fragment)
-
-  // ---- anything else ----------------------------------------------------------------
-  File,      // [ InnerAttribute* Item* ]
-  Verbatim,  // [ tokens... ]  tokens kept as they are (also `box p` patterns)
+#define MOORAGE_NODE_KIND(name, cls, layout) name,
+#include "syntax/node_kinds.def"
+#undef MOORAGE_NODE_KIND
 };
 
-// The name of a kind, as written above: for tests and internal errors.
-std::string_view kind_name(NodeKind kind);
+// The construct a kind stands for where the grammar asks for one.
+enum class NodeClass : std::uint8_t { None, Type, Expr, Pat, Stmt, Item, Param };
+
+// The name of a kind, as written in node_kinds.def: for tests and internal
+// errors.
+Str kind_name(NodeKind kind);
+NodeClass kind_class(NodeKind kind);
+// The documented layout of a kind's children (node_kinds.def).
+Str kind_layout(NodeKind kind);
 
 class Node {
  public:
@@ -227,40 +63,51 @@ class Node {
   // A parsed group: `tree` is the group as it was read, `children` its
   // content. Printing hands back `tree` itself while the children still
   // print as its content.
-  static Node group(token::TokenTree tree, std::vector<Node> children);
+  static Node group(token::TokenTree tree, Vec<Node> children);
 
   NodeKind kind() const { return kind_; }
   bool is(NodeKind kind) const { return kind_ == kind; }
   bool is_leaf() const { return kind_ == NodeKind::Token; }
   bool is_group() const { return kind_ == NodeKind::Group; }
-  // A leaf that is this identifier or this punctuation character.
-  bool is_ident(std::string_view text) const { return is_leaf() && token_.is_ident(text); }
+  // A leaf that is this keyword, or this punctuation character.
+  bool is_ident(Str text) const { return is_leaf() && token_.is_ident(text); }
   bool is_punct(char ch) const { return is_leaf() && token_.is_punct(ch); }
 
   // The token of a leaf, or the group tree of a parsed group.
   const token::TokenTree& token() const { return token_; }
-  void set_token(token::TokenTree tree) { token_ = std::move(tree); }
+  void set_token(token::TokenTree tree) { token_ = moorage::move(tree); }
 
-  std::vector<Node>& children() { return children_; }
-  const std::vector<Node>& children() const { return children_; }
+  Vec<Node>& children() { return children_; }
+  const Vec<Node>& children() const { return children_; }
   bool empty() const { return children_.empty(); }
+  // The child at `index`; a missing one is an internal fault.
+  const Node& at(std::size_t index) const { return children_[index]; }
+  Node& at(std::size_t index) { return children_[index]; }
 
   // The first child of `kind`, or nullptr.
   Node* child(NodeKind kind);
   const Node* child(NodeKind kind) const;
   // The n-th child of `kind` (counting from 0), or nullptr.
   const Node* child(NodeKind kind, std::size_t n) const;
-  Node* child(NodeKind kind, std::size_t n);
+  // The first child of `kind`, which the layout says is there: an
+  // internal fault when it is not.
+  const Node& expect(NodeKind kind) const;
+  Node& expect(NodeKind kind);
 
  private:
   NodeKind kind_;
   token::TokenTree token_;
-  std::vector<Node> children_;
+  Vec<Node> children_;
 };
 
 // Appends the tokens of `node` to `out`. Untouched groups are handed on as
 // the very trees they were parsed from.
 void print(const Node& node, token::TokenStream& out);
 token::TokenStream to_tokens(const Node& node);
+
+// Checks `node` and everything under it against the layouts of
+// node_kinds.def; a mismatch is an internal fault. Debug and sanitizer
+// builds run it on every parse (MOORAGE_CHECK_LAYOUT).
+void check_layout(const Node& node);
 
 }  // namespace moorage::syntax

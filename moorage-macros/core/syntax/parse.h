@@ -1,35 +1,43 @@
-// The Rust parser: one function per construct, each reading from a
+// The Rust grammar: one function per construct, each reading from a
 // ParseStream and returning the node of syntax/node.h, or the error at the
 // first token that does not fit. Rust 2015 to 2024 syntax.
+//
+// This header is the grammar the macro itself needs: attributes,
+// visibility, generics and where clauses, structs, enums and unions, and
+// implementation blocks with their items. Where it meets a type, bounds,
+// an expression, a pattern or a block it asks the stream's Grammar, so the
+// same item grammar runs with the macro's runs of tokens and with the
+// tools' full grammar (syntax/full/parse_full.h).
 //
 // Shared conventions:
 //   - A function parses one construct and leaves the stream after it; the
 //     caller decides whether anything may follow (parse_all requires the
 //     input to be used up).
-//   - Invisible groups from `macro_rules!` fragments are looked through: a
-//     `$t:ty` where a type goes parses as TypeGroup, a `$e:expr` as
-//     ExprGroup, a `$p:pat` as PatGroup, a `$vis:vis` (even an empty one) as
-//     a Visibility holding the group, a `$l:lifetime` as a Lifetime holding
-//     it. `$i:item`, `$b:block`, `$path:path` and `$m:meta` likewise, as the
-//     construct expected there with the group inside.
 //   - Recursive constructs hold a DepthGuard, so deep input is an error and
 //     never a stack overflow.
 //   - Optional constructs that are absent come back as empty nodes of their
 //     kind (Visibility, Generics, WhereClause, ReturnType).
 #pragma once
 
-#include <vector>
-
+#include "base/vec.h"
+#include "syntax/cursor.h"
 #include "syntax/node.h"
-#include "syntax/parse_stream.h"
 
 namespace moorage::syntax {
 
+// ---- comma lists (comma.cpp) ------------------------------------------------
+// `element` between commas, a trailing one allowed, up to the end of
+// `input`; elements and commas appended to `into`.
+Status parse_comma_separated(ParseStream& input, ParseFn element, Vec<Node>& into);
+// The next tree, a delimited group, its content read that way: parameters,
+// fields, variants, arguments.
+Result<Node> parse_comma_group(ParseStream& input, ParseFn element);
+
 // ---- attributes and visibility (parse_attr.cpp) -----------------------------
 // Outer attributes `#[...]`, zero or more, appended to `into`.
-Status parse_outer_attributes(ParseStream& input, std::vector<Node>& into);
+Status parse_outer_attributes(ParseStream& input, Vec<Node>& into);
 // Inner attributes `#![...]`, zero or more, appended to `into`.
-Status parse_inner_attributes(ParseStream& input, std::vector<Node>& into);
+Status parse_inner_attributes(ParseStream& input, Vec<Node>& into);
 // One attribute, outer or inner.
 Result<Node> parse_attribute(ParseStream& input);
 // `pub`, `pub(crate)`, `pub(self)`, `pub(super)`, `pub(in path)`, or nothing.
@@ -37,77 +45,50 @@ Result<Node> parse_visibility(ParseStream& input);
 // A comma-separated list of meta items, as inside `repr(...)`: MetaList.
 Result<Node> parse_meta_list(ParseStream& input);
 Result<Node> parse_meta(ParseStream& input);
-
-// ---- paths (parse_path.cpp) --------------------------------------------------
-// Where a path stands decides how `<` reads: in a type it opens generic
-// arguments, in an expression or pattern only `::<` does; a module path (in
-// `pub(in ...)`, `use`) takes none.
-enum class PathStyle { Type, Expr, Mod };
-Result<Node> parse_path(ParseStream& input, PathStyle style);
-// An optional qualified self `<T as Tr>` and the path after it, appended to
-// `into` (the children of TypePath, ExprPath, PatPath, ExprStruct, ...).
-Status parse_qpath(ParseStream& input, PathStyle style, std::vector<Node>& into);
+// A path without generic arguments, as attributes and `pub(in ...)` write
+// them: `::`-separated identifiers, where a keyword is as good as any name
+// (`#[unsafe(no_mangle)]`).
+Result<Node> parse_simple_path(ParseStream& input);
 Result<Node> parse_lifetime(ParseStream& input);
-// `<...>` or `::<...>`.
-Result<Node> parse_angle_bracketed_args(ParseStream& input);
 
-// ---- generics (parse_generics.cpp) ---------------------------------------------
+// ---- generics (parse_generics.cpp) -----------------------------------------------
 Result<Node> parse_generics(ParseStream& input);
 Result<Node> parse_where_clause(ParseStream& input);
 Result<Node> parse_where_predicate(ParseStream& input);
-Result<Node> parse_bound(ParseStream& input);
-// Bound (`+` Bound)* with an optional trailing `+`, appended to `into`.
-Status parse_bounds(ParseStream& input, std::vector<Node>& into);
-// Whether the next token can start a bound. Bounds after `:` may be left out
-// (`T:`), and a list of them may end in `+`, so callers ask before parsing.
-bool peek_bound(const ParseStream& input);
-// `for<'a, 'b>`.
-Result<Node> parse_bound_lifetimes(ParseStream& input);
 
-// ---- types (parse_type.cpp) ------------------------------------------------------
-Result<Node> parse_type(ParseStream& input);
-// A type without a top-level `+`, as after `&` or `*const`, and in `as`.
-Result<Node> parse_type_no_bounds(ParseStream& input);
-// `-> Type`, or an empty ReturnType.
-Result<Node> parse_return_type(ParseStream& input);
-
-// ---- expressions, patterns, statements (parse_expr.cpp, parse_pat.cpp, parse_stmt.cpp)
-Result<Node> parse_expr(ParseStream& input);
-// An expression where a struct literal may not stand unparenthesized: the
-// condition of `if` and `while`, the scrutinee of `match`, the iterator of
-// `for`.
-Result<Node> parse_expr_no_struct(ParseStream& input);
-// An expression at the start of a statement or as a match arm's body,
-// where a block-like expression (`if`, `match`, a block, ...) ends the
-// statement unless `.` or `?` follows; `complete` tells whether it did.
-Result<Node> parse_expr_statement(ParseStream& input, bool& complete);
-// A pattern, alternatives `a | b` included.
-Result<Node> parse_pat(ParseStream& input);
-// A pattern without top-level alternatives (closure parameters, `let`
-// in older editions' function parameters).
-Result<Node> parse_pat_no_top_alt(ParseStream& input);
-// `{ statements }`.
-Result<Node> parse_block(ParseStream& input);
-// The statements of a block, up to the end of the input.
-Status parse_stmts(ParseStream& input, std::vector<Node>& into);
-Result<Node> parse_stmt(ParseStream& input);
-
-// ---- items (parse_item.cpp) -------------------------------------------------------
-// Any item, with its outer attributes.
-Result<Node> parse_item(ParseStream& input);
+// ---- items (parse_item.cpp) ---------------------------------------------------------
 // A struct, enum or union with its outer attributes: what a derive receives.
 Result<Node> parse_derive_input(ParseStream& input);
 // An implementation block with its outer attributes.
 Result<Node> parse_item_impl(ParseStream& input);
-// A whole source file: inner attributes, then items (NodeKind::File).
-Result<Node> parse_file(ParseStream& input);
-// The name an item, field or variant declares. The keywords that only 2018
-// made keywords (`async`, `await`, `dyn`, `try`) name things in 2015 code
-// (`mod try;`, `fn async()`), and the compiler has already judged the input
-// by its own edition.
+// From `impl` on, the attributes and qualifiers already in `parts`.
+// `negative_inherent` tells of `impl !Type {}`: it parses, but no ItemImpl
+// can hold it.
+Status parse_impl_rest(ParseStream& input, Vec<Node>& parts, bool& negative_inherent);
+// One item of an implementation or trait body, with its attributes; `trait`
+// tells which.
+Result<Node> parse_assoc_item(ParseStream& input, bool in_trait);
+// The name an item, field or variant declares.
 Result<Node> parse_item_name(ParseStream& input);
 // `extern` and the ABI string after it, if any: Abi, as in `extern "C" fn`
 // and `extern { ... }`. The caller has seen the `extern`.
 Node parse_abi(ParseStream& input);
+// `-> Type`, or an empty ReturnType.
+Result<Node> parse_return_type(ParseStream& input);
+// Whether a function signature starts `n` trees ahead:
+// `const`? `async`? `unsafe`? `safe`? (`extern` "abi"?)? `fn`.
+bool peek_fn(const ParseStream& input, std::size_t n = 0);
+Result<Node> parse_signature(ParseStream& input);
+
+// ---- runs of tokens (skim.cpp) ----------------------------------------------------
+// The macro's Grammar: a type, bounds, an expression, a pattern or a block
+// taken as the run of tokens up to what ends it (TypeTokens and the other
+// kinds of node_kinds.def); only its extent is looked at.
+Result<Node> skim_type(ParseStream& input);
+Result<Node> skim_bounds(ParseStream& input);
+Result<Node> skim_expr(ParseStream& input);
+Result<Node> skim_pat(ParseStream& input);
+Result<Node> skim_block(ParseStream& input);
+Result<Node> skim_const_arg(ParseStream& input);
 
 }  // namespace moorage::syntax

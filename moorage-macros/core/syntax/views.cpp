@@ -1,69 +1,48 @@
 #include "syntax/views.h"
 
-#include <utility>
-
 namespace moorage::syntax {
 
+using token::Delimiter;
 using token::Spacing;
 using token::TokenStream;
 using token::TokenTree;
 
 namespace {
 
-// The one construct inside an invisible group that is `node`'s only child.
-const Node* views_group_content(const Node& node) {
-  if (node.children().size() != 1) return nullptr;
-  const Node& group = node.children()[0];
-  if (!group.is_group() || group.token().delimiter() != token::Delimiter::None) return nullptr;
-  if (group.children().size() != 1 || group.children()[0].is_leaf()) return nullptr;
-  return &group.children()[0];
-}
-
 std::size_t views_index_of(const Node& parent, NodeKind kind) {
   for (std::size_t i = 0; i < parent.children().size(); ++i) {
     if (parent.children()[i].is(kind)) return i;
   }
-  return parent.children().size();
+  fault("a node lacks a child its layout promises");
 }
 
 bool views_is_param(const Node& node) {
-  return node.is(NodeKind::LifetimeParam) || node.is(NodeKind::TypeParam) ||
-         node.is(NodeKind::ConstParam);
+  return kind_class(node.kind()) == NodeClass::Param;
 }
 
-Node views_leaf(char ch, Spacing spacing = Spacing::Alone) {
-  return Node::leaf(TokenTree::punct(ch, spacing, token::call_site));
+Node views_leaf(char ch) {
+  return Node::leaf(TokenTree::punct(ch, Spacing::Alone, token::call_site));
+}
+
+void views_expect_kind(const Node& node, NodeKind kind) {
+  check(node.is(kind), "a view of a node of another kind");
 }
 
 }  // namespace
 
-const Node& unwrap_groups(const Node& node) {
-  const Node* current = &node;
-  while (const Node* inner = views_group_content(*current))
-    current = inner;
-  return *current;
-}
-
-Node& unwrap_groups(Node& node) {
-  return const_cast<Node&>(unwrap_groups(static_cast<const Node&>(node)));
-}
-
-const Node* first_leaf(const Node& node) {
-  for (const Node& child : node.children()) {
-    if (child.is_leaf()) return &child;
-  }
-  return nullptr;
-}
-
 // ---- paths ----------------------------------------------------------------
 
+PathView::PathView(const Node& path) : node_(&path) {
+  views_expect_kind(path, NodeKind::Path);
+}
+
 bool PathView::has_leading_colon() const {
-  const auto& c = node_->children();
+  const Vec<Node>& c = node_->children();
   return c.size() >= 2 && c[0].is_punct(':') && c[1].is_punct(':');
 }
 
-std::vector<const Node*> PathView::segments() const {
-  std::vector<const Node*> out;
+Vec<const Node*> PathView::segments() const {
+  Vec<const Node*> out;
   for (const Node& child : node_->children()) {
     if (child.is(NodeKind::PathSegment)) out.push_back(&child);
   }
@@ -72,18 +51,19 @@ std::vector<const Node*> PathView::segments() const {
 
 const TokenTree* PathView::get_ident() const {
   if (has_leading_colon()) return nullptr;
-  const auto segs = segments();
+  const Vec<const Node*> segs = segments();
   if (segs.size() != 1 || segment_arguments(*segs[0]) != nullptr) return nullptr;
   return &segment_ident(*segs[0]);
 }
 
-bool PathView::is_ident(std::string_view text) const {
+bool PathView::is_ident(Str name) const {
   const TokenTree* ident = get_ident();
-  return ident != nullptr && ident->text() == text;
+  return ident != nullptr && ident->is_name(name);
 }
 
 const TokenTree& segment_ident(const Node& segment) {
-  return segment.children().front().token();
+  views_expect_kind(segment, NodeKind::PathSegment);
+  return segment.at(0).token();
 }
 
 const Node* segment_arguments(const Node& segment) {
@@ -97,44 +77,39 @@ const Node* segment_arguments(const Node& segment) {
 
 // ---- attributes -------------------------------------------------------------
 
+AttributeView::AttributeView(const Node& attribute) : node_(&attribute) {
+  views_expect_kind(attribute, NodeKind::Attribute);
+}
+
 bool AttributeView::is_inner() const {
-  const auto& c = node_->children();
+  const Vec<Node>& c = node_->children();
   return c.size() >= 2 && c[1].is_punct('!');
 }
 
-const Node& AttributeView::contents() const {
-  const Node* brackets = &node_->children().back();
-  while (brackets->children().size() == 1 && brackets->children()[0].is_group() &&
-         brackets->children()[0].token().delimiter() == token::Delimiter::None) {
-    brackets = &brackets->children()[0];
-  }
-  return *brackets;
+const Node& AttributeView::path() const {
+  return node_->children().back().expect(NodeKind::Path);
 }
 
-const Node* AttributeView::path() const {
-  return contents().child(NodeKind::Path);
-}
-
-const Node* AttributeView::args() const {
-  return contents().child(NodeKind::AttrArgs);
+const Node& AttributeView::args() const {
+  return node_->children().back().expect(NodeKind::AttrArgs);
 }
 
 AttributeView::Form AttributeView::form() const {
-  const Node* a = args();
-  if (a == nullptr || a->empty()) return Form::Bare;
-  return a->children()[0].is_punct('=') ? Form::NameValue : Form::List;
+  const Node& a = args();
+  if (a.empty()) return Form::Bare;
+  return a.at(0).is_punct('=') ? Form::NameValue : Form::List;
 }
 
 const TokenTree* AttributeView::list() const {
-  return form() == Form::List ? &args()->children()[0].token() : nullptr;
+  return form() == Form::List ? &args().at(0).token() : nullptr;
 }
 
 const TokenTree* AttributeView::eq_token() const {
-  return form() == Form::NameValue ? &args()->children()[0].token() : nullptr;
+  return form() == Form::NameValue ? &args().at(0).token() : nullptr;
 }
 
-std::vector<const Node*> attributes(const Node& node) {
-  std::vector<const Node*> out;
+Vec<const Node*> attributes(const Node& node) {
+  Vec<const Node*> out;
   for (const Node& child : node.children()) {
     if (child.is(NodeKind::Attribute)) out.push_back(&child);
   }
@@ -142,17 +117,18 @@ std::vector<const Node*> attributes(const Node& node) {
 }
 
 void append_attribute(Node& node, Node attribute) {
-  auto& c = node.children();
+  Vec<Node>& c = node.children();
   std::size_t at = 0;
   while (at < c.size() && c[at].is(NodeKind::Attribute))
     ++at;
-  c.insert(c.begin() + static_cast<std::ptrdiff_t>(at), std::move(attribute));
+  c.insert(at, moorage::move(attribute));
 }
 
 // ---- generics ---------------------------------------------------------------
 
-std::vector<const Node*> generic_params(const Node& generics) {
-  std::vector<const Node*> out;
+Vec<const Node*> generic_params(const Node& generics) {
+  views_expect_kind(generics, NodeKind::Generics);
+  Vec<const Node*> out;
   for (const Node& child : generics.children()) {
     if (views_is_param(child)) out.push_back(&child);
   }
@@ -160,14 +136,14 @@ std::vector<const Node*> generic_params(const Node& generics) {
 }
 
 TokenStream param_name(const Node& param) {
-  if (param.is(NodeKind::LifetimeParam)) return to_tokens(*param.child(NodeKind::Lifetime));
+  if (param.is(NodeKind::LifetimeParam)) return to_tokens(param.expect(NodeKind::Lifetime));
   bool after_const = !param.is(NodeKind::ConstParam);
   for (const Node& child : param.children()) {
     if (!child.is_leaf()) continue;
     if (after_const) return TokenStream{child.token()};
     after_const = child.is_ident("const");
   }
-  return {};
+  fault("a generic parameter without a name");
 }
 
 TokenStream decl_generics(const Node& generics) {
@@ -193,9 +169,9 @@ TokenStream impl_generics(const Node& generics) {
 }
 
 TokenStream type_generics(const Node& generics) {
-  const auto params = generic_params(generics);
+  const Vec<const Node*> params = generic_params(generics);
   if (params.empty()) return {};
-  const auto& c = generics.children();
+  const Vec<Node>& c = generics.children();
   TokenStream out;
   out.push_back(c.front().token());
   for (std::size_t i = 0; i < params.size(); ++i) {
@@ -211,54 +187,63 @@ TokenStream where_tokens(const Node& where_clause) {
   return to_tokens(where_clause);
 }
 
+TokenStream where_with(const Node& where_clause, const TokenStream& predicate) {
+  TokenStream out;
+  if (where_predicates(where_clause).empty()) {
+    out.push_back(TokenTree::ident(token::Text::borrowed("where"), token::call_site));
+  } else {
+    print(where_clause, out);
+    if (!where_clause.children().back().is_punct(',')) out.push_back(views_leaf(',').token());
+  }
+  out.append(predicate);
+  return out;
+}
+
 void insert_first_param(Node& generics, Node param) {
-  auto& c = generics.children();
+  Vec<Node>& c = generics.children();
   if (c.empty()) {
     c.push_back(views_leaf('<'));
-    c.push_back(std::move(param));
+    c.push_back(moorage::move(param));
     c.push_back(views_leaf('>'));
     return;
   }
   const bool others = !generic_params(generics).empty();
-  c.insert(c.begin() + 1, std::move(param));
-  if (others) c.insert(c.begin() + 2, views_leaf(','));
+  c.insert(1, moorage::move(param));
+  if (others) c.insert(2, views_leaf(','));
 }
 
-std::vector<const Node*> where_predicates(const Node& where_clause) {
-  std::vector<const Node*> out;
+Vec<const Node*> where_predicates(const Node& where_clause) {
+  views_expect_kind(where_clause, NodeKind::WhereClause);
+  Vec<const Node*> out;
   for (const Node& child : where_clause.children()) {
     if (child.is(NodeKind::WherePredicate)) out.push_back(&child);
   }
   return out;
 }
 
-void push_predicate(Node& where_clause, Node predicate) {
-  auto& c = where_clause.children();
-  if (c.empty()) {
-    c.push_back(Node::leaf(TokenTree::ident("where", token::call_site)));
-  } else if (!c.back().is_punct(',') && !where_predicates(where_clause).empty()) {
-    c.push_back(views_leaf(','));
-  }
-  c.push_back(std::move(predicate));
+// ---- structs, enums, unions ---------------------------------------------------
+
+DeriveInputView::DeriveInputView(Node& item) : node_(&item) {
+  check(item.is(NodeKind::ItemStruct) || item.is(NodeKind::ItemEnum) ||
+            item.is(NodeKind::ItemUnion),
+        "a derive-input view of something that is no struct, enum or union");
 }
 
-// ---- items ------------------------------------------------------------------
-
 Node& DeriveInputView::vis() const {
-  return *node_->child(NodeKind::Visibility);
+  return node_->expect(NodeKind::Visibility);
 }
 
 const TokenTree& DeriveInputView::ident() const {
   // [ Attribute* Visibility keyword ident ... ]
-  return node_->children()[views_index_of(*node_, NodeKind::Visibility) + 2].token();
+  return node_->at(views_index_of(*node_, NodeKind::Visibility) + 2).token();
 }
 
 Node& DeriveInputView::generics() const {
-  return *node_->child(NodeKind::Generics);
+  return node_->expect(NodeKind::Generics);
 }
 
 Node& DeriveInputView::where_clause() const {
-  return *node_->child(NodeKind::WhereClause);
+  return node_->expect(NodeKind::WhereClause);
 }
 
 Node* DeriveInputView::fields() const {
@@ -266,26 +251,29 @@ Node* DeriveInputView::fields() const {
   return node_->child(NodeKind::FieldsUnnamed);
 }
 
-const Node* DeriveInputView::variants_group() const {
-  if (!node_->is(NodeKind::ItemEnum)) return nullptr;
-  return &node_->children().back();
+Node& DeriveInputView::variants_group() const {
+  check(node_->is(NodeKind::ItemEnum), "the variants of something that is no enum");
+  return node_->children().back();
 }
 
-std::vector<Node*> DeriveInputView::variants() const {
-  std::vector<Node*> out;
-  if (!node_->is(NodeKind::ItemEnum)) return out;
-  for (Node& child : node_->children().back().children()) {
+Vec<const Node*> DeriveInputView::variants() const {
+  Vec<const Node*> out;
+  for (const Node& child : variants_group().children()) {
     if (child.is(NodeKind::Variant)) out.push_back(&child);
   }
   return out;
 }
 
+FieldView::FieldView(const Node& field) : node_(&field) {
+  views_expect_kind(field, NodeKind::Field);
+}
+
 const Node& FieldView::vis() const {
-  return *node_->child(NodeKind::Visibility);
+  return node_->expect(NodeKind::Visibility);
 }
 
 const Node* FieldView::ident() const {
-  const auto& c = node_->children();
+  const Vec<Node>& c = node_->children();
   const std::size_t at = views_index_of(*node_, NodeKind::Visibility) + 1;
   if (at + 1 < c.size() && c[at].is_leaf() && c[at].token().is_ident() && c[at + 1].is_punct(':')) {
     return &c[at];
@@ -302,8 +290,8 @@ const Node& FieldView::ty() const {
   return node_->children().back();
 }
 
-std::vector<const Node*> fields_of(const Node& fields) {
-  std::vector<const Node*> out;
+Vec<const Node*> fields_of(const Node& fields) {
+  Vec<const Node*> out;
   for (const Node& child : fields_group(fields).children()) {
     if (child.is(NodeKind::Field)) out.push_back(&child);
   }
@@ -311,11 +299,17 @@ std::vector<const Node*> fields_of(const Node& fields) {
 }
 
 const Node& fields_group(const Node& fields) {
-  return fields.children().front();
+  check(fields.is(NodeKind::FieldsNamed) || fields.is(NodeKind::FieldsUnnamed),
+        "the fields of something that has none");
+  return fields.at(0);
+}
+
+VariantView::VariantView(const Node& variant) : node_(&variant) {
+  views_expect_kind(variant, NodeKind::Variant);
 }
 
 const TokenTree& VariantView::ident() const {
-  return node_->children()[views_index_of(*node_, NodeKind::Visibility) + 1].token();
+  return node_->at(views_index_of(*node_, NodeKind::Visibility) + 1).token();
 }
 
 const Node* VariantView::fields() const {
@@ -324,11 +318,128 @@ const Node* VariantView::fields() const {
 }
 
 const Node* VariantView::discriminant() const {
-  const auto& c = node_->children();
+  const Vec<Node>& c = node_->children();
   for (std::size_t i = 0; i + 1 < c.size(); ++i) {
     if (c[i].is_punct('=')) return &c[i + 1];
   }
   return nullptr;
+}
+
+// ---- implementation blocks ------------------------------------------------------
+
+ImplView::ImplView(Node& block) : node_(&block) {
+  views_expect_kind(block, NodeKind::ItemImpl);
+}
+
+const Node* ImplView::unsafe_keyword() const {
+  for (const Node& child : node_->children()) {
+    if (child.is_ident("impl")) break;
+    if (child.is_ident("unsafe")) return &child;
+  }
+  return nullptr;
+}
+
+Node& ImplView::generics() const {
+  return node_->expect(NodeKind::Generics);
+}
+
+Node* ImplView::trait_path() const {
+  Vec<Node>& c = node_->children();
+  for (std::size_t i = 1; i < c.size(); ++i) {
+    if (c[i].is_ident("for")) return &c[i - 1];
+  }
+  return nullptr;
+}
+
+Node& ImplView::self_ty() const {
+  return node_->at(views_index_of(*node_, NodeKind::WhereClause) - 1);
+}
+
+Node& ImplView::where_clause() const {
+  return node_->expect(NodeKind::WhereClause);
+}
+
+Node& ImplView::body() const {
+  Node& last = node_->children().back();
+  check(last.is_group(), "an implementation block without its braces");
+  return last;
+}
+
+Vec<Node*> ImplView::items() const {
+  Vec<Node*> out;
+  for (Node& child : body().children()) {
+    if (!child.is(NodeKind::Attribute)) out.push_back(&child);
+  }
+  return out;
+}
+
+SignatureView::SignatureView(Node& signature) : node_(&signature) {
+  views_expect_kind(signature, NodeKind::Signature);
+}
+
+std::size_t SignatureView::fn_index() const {
+  const Vec<Node>& c = node_->children();
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (c[i].is_ident("fn")) return i;
+  }
+  fault("a signature without `fn`");
+}
+
+Vec<Node*> SignatureView::qualifiers() const {
+  Vec<Node*> out;
+  const std::size_t fn_at = fn_index();
+  for (std::size_t i = 0; i < fn_at; ++i)
+    out.push_back(&node_->at(i));
+  return out;
+}
+
+const Node* SignatureView::unsafe_keyword() const {
+  for (Node* part : qualifiers()) {
+    if (part->is_ident("unsafe")) return part;
+  }
+  return nullptr;
+}
+
+Node& SignatureView::name() const {
+  return node_->at(fn_index() + 1);
+}
+
+Node& SignatureView::generics() const {
+  return node_->expect(NodeKind::Generics);
+}
+
+Node& SignatureView::params() const {
+  return node_->expect(NodeKind::Group);
+}
+
+Vec<Node*> SignatureView::args() const {
+  Vec<Node*> out;
+  for (Node& child : params().children()) {
+    if (child.is(NodeKind::FnArg)) out.push_back(&child);
+  }
+  return out;
+}
+
+Node& SignatureView::output() const {
+  return node_->expect(NodeKind::ReturnType);
+}
+
+Node& SignatureView::where_clause() const {
+  return node_->expect(NodeKind::WhereClause);
+}
+
+// ---- runs of tokens -----------------------------------------------------------
+
+TokenStream open_invisible(const TokenStream& tokens) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    if (tree.is_group(Delimiter::None)) {
+      out.append(open_invisible(tree.stream()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
 }
 
 }  // namespace moorage::syntax

@@ -1,42 +1,37 @@
 // Typed views of syntax trees: the parts of a construct by name.
 //
 // A view holds a pointer to a node and reads (or edits) its children by the
-// layout documented in syntax/node.h. Views are cheap to copy and never own
-// anything; the node must outlive them.
+// layout documented in syntax/node_kinds.def. A view checks the kind of
+// the node it is made for, and every part it hands out is one the layout
+// promises: a view never returns null where a part may not be missing,
+// and a node that breaks its layout is an internal fault, never undefined
+// behaviour. Views are cheap to copy and own nothing; the node must
+// outlive them.
 #pragma once
 
 #include <cstddef>
-#include <string_view>
-#include <vector>
 
+#include "base/str.h"
+#include "base/vec.h"
 #include "syntax/node.h"
 #include "token/token_tree.h"
 
 namespace moorage::syntax {
 
-// Looks through invisible groups: a TypeGroup, ExprGroup, PatGroup,
-// Visibility or Lifetime that only wraps a `macro_rules!` fragment gives
-// the construct inside.
-const Node& unwrap_groups(const Node& node);
-Node& unwrap_groups(Node& node);
-
-// The leaves of `node` that are not inside any child construct, such as the
-// keywords of an item.
-const Node* first_leaf(const Node& node);
-
 // ---- paths ----------------------------------------------------------------
 
 class PathView {
  public:
-  explicit PathView(const Node& path) : node_(&path) {}
+  explicit PathView(const Node& path);
   bool has_leading_colon() const;
   // The PathSegment children, in order.
-  std::vector<const Node*> segments() const;
-  // The path is this single identifier: no leading `::`, one segment, no
-  // generic arguments, and the text equal (a raw `r#pin` is not `pin`).
-  bool is_ident(std::string_view text) const;
-  // The identifier of a path that is one bare segment, or nullptr.
+  Vec<const Node*> segments() const;
+  // The identifier of a path that is one bare segment: no leading `::`, no
+  // generic arguments; or nullptr.
   const token::TokenTree* get_ident() const;
+  // The path is this single name; a raw `r#pin` is the name `pin`, as the
+  // compiler reads it.
+  bool is_ident(Str name) const;
 
  private:
   const Node* node_;
@@ -52,31 +47,24 @@ class AttributeView {
  public:
   enum class Form { Bare, List, NameValue };
 
-  explicit AttributeView(const Node& attribute) : node_(&attribute) {}
+  explicit AttributeView(const Node& attribute);
   bool is_inner() const;
-  // The path; nullptr only for an attribute that is nothing but a fragment
-  // the parser could not look into.
-  const Node* path() const;
+  const Node& path() const;
   Form form() const;
   // The name match every attribute lookup uses: see PathView::is_ident.
-  bool has_name(std::string_view name) const {
-    return path() != nullptr && PathView(*path()).is_ident(name);
-  }
-  // List form: the group after the path (any delimiter).
+  bool has_name(Str name) const { return PathView(path()).is_ident(name); }
+  // List form: the group after the path (any delimiter); else nullptr.
   const token::TokenTree* list() const;
-  // Name-value form: the `=` leaf.
+  // Name-value form: the `=` leaf; else nullptr.
   const token::TokenTree* eq_token() const;
 
  private:
-  // What the brackets hold: the path and the arguments, looked for inside
-  // the invisible group of a `#[$m]` fragment too.
-  const Node& contents() const;
-  const Node* args() const;
+  const Node& args() const;
   const Node* node_;
 };
 
 // The Attribute children of `node`, in order (outer and inner alike).
-std::vector<const Node*> attributes(const Node& node);
+Vec<const Node*> attributes(const Node& node);
 // Inserts `attribute` after the last Attribute child that leads `node`
 // (before everything else when it has none).
 void append_attribute(Node& node, Node attribute);
@@ -84,8 +72,8 @@ void append_attribute(Node& node, Node attribute);
 // ---- generics ---------------------------------------------------------------
 
 // The parameters of a Generics node (LifetimeParam, TypeParam, ConstParam).
-std::vector<const Node*> generic_params(const Node& generics);
-// The name of a parameter: its Lifetime node's tokens, or its identifier.
+Vec<const Node*> generic_params(const Node& generics);
+// The name of a parameter: its lifetime's tokens, or its identifier.
 token::TokenStream param_name(const Node& param);
 
 // The printed forms of a set of generics, split for an implementation.
@@ -99,25 +87,25 @@ token::TokenStream impl_generics(const Node& generics);
 token::TokenStream type_generics(const Node& generics);
 // A where clause as `where` and its predicates, or nothing when it has none.
 token::TokenStream where_tokens(const Node& where_clause);
+// `where_clause` with one more predicate (tokens): its own predicates, a
+// `,` where needed, then `predicate`; `where` at the call site when it had
+// none.
+token::TokenStream where_with(const Node& where_clause, const token::TokenStream& predicate);
 
 // Inserts `param` as the first parameter, adding `<` and `>` (at the call
 // site) when the generics had none, and a `,` when others follow.
 void insert_first_param(Node& generics, Node param);
 // The WherePredicate children.
-std::vector<const Node*> where_predicates(const Node& where_clause);
-// Appends a predicate, adding `where` and a separating `,` as needed (at the
-// call site).
-void push_predicate(Node& where_clause, Node predicate);
+Vec<const Node*> where_predicates(const Node& where_clause);
 
-// ---- items ------------------------------------------------------------------
+// ---- structs, enums, unions ---------------------------------------------------
 
-// A struct, enum or union.
 class DeriveInputView {
  public:
-  explicit DeriveInputView(Node& item) : node_(&item) {}
+  explicit DeriveInputView(Node& item);
   NodeKind kind() const { return node_->kind(); }
   Node& node() const { return *node_; }
-  std::vector<const Node*> attrs() const { return attributes(*node_); }
+  Vec<const Node*> attrs() const { return attributes(*node_); }
   Node& vis() const;
   const token::TokenTree& ident() const;
   Node& generics() const;
@@ -125,19 +113,18 @@ class DeriveInputView {
   // Struct and union: FieldsNamed or FieldsUnnamed, or nullptr for a unit
   // struct.
   Node* fields() const;
-  // Enum: the braces and the variants.
-  const Node* variants_group() const;
-  std::vector<Node*> variants() const;
+  // Enum: the parsed group of its braces, and the variants in it.
+  Node& variants_group() const;
+  Vec<const Node*> variants() const;
 
  private:
   Node* node_;
 };
 
-// A Field.
 class FieldView {
  public:
-  explicit FieldView(const Node& field) : node_(&field) {}
-  std::vector<const Node*> attrs() const { return attributes(*node_); }
+  explicit FieldView(const Node& field);
+  Vec<const Node*> attrs() const { return attributes(*node_); }
   const Node& vis() const;
   // The field's name and its colon, or nullptr for a tuple field.
   const Node* ident() const;
@@ -149,14 +136,14 @@ class FieldView {
 };
 
 // The Field children of FieldsNamed or FieldsUnnamed.
-std::vector<const Node*> fields_of(const Node& fields);
+Vec<const Node*> fields_of(const Node& fields);
 // The group of FieldsNamed (braces) or FieldsUnnamed (parentheses).
 const Node& fields_group(const Node& fields);
 
 class VariantView {
  public:
-  explicit VariantView(const Node& variant) : node_(&variant) {}
-  std::vector<const Node*> attrs() const { return attributes(*node_); }
+  explicit VariantView(const Node& variant);
+  Vec<const Node*> attrs() const { return attributes(*node_); }
   const token::TokenTree& ident() const;
   // FieldsNamed or FieldsUnnamed, or nullptr for a unit variant.
   const Node* fields() const;
@@ -166,5 +153,53 @@ class VariantView {
  private:
   const Node* node_;
 };
+
+// ---- implementation blocks ------------------------------------------------------
+
+class ImplView {
+ public:
+  explicit ImplView(Node& block);
+  Vec<const Node*> attrs() const { return attributes(*node_); }
+  // The `unsafe` keyword, or nullptr.
+  const Node* unsafe_keyword() const;
+  Node& generics() const;
+  // The trait path (Path or TypeTokens), or nullptr for an inherent block.
+  Node* trait_path() const;
+  Node& self_ty() const;
+  Node& where_clause() const;
+  // The parsed group of the braces, and the items in it (inner attributes
+  // left out).
+  Node& body() const;
+  Vec<Node*> items() const;
+
+ private:
+  Node* node_;
+};
+
+class SignatureView {
+ public:
+  explicit SignatureView(Node& signature);
+  // The qualifier keywords before `fn` (and the Abi), in order.
+  Vec<Node*> qualifiers() const;
+  const Node* unsafe_keyword() const;
+  // The position of the `fn` keyword among the signature's children.
+  std::size_t fn_index() const;
+  Node& name() const;
+  Node& generics() const;
+  // The parsed group of the parameter list, and the FnArg nodes in it.
+  Node& params() const;
+  Vec<Node*> args() const;
+  Node& output() const;
+  Node& where_clause() const;
+
+ private:
+  Node* node_;
+};
+
+// ---- runs of tokens -----------------------------------------------------------
+
+// The tokens of a run with its invisible groups opened up, for the checks
+// that look at what a run says rather than copying it.
+token::TokenStream open_invisible(const token::TokenStream& tokens);
 
 }  // namespace moorage::syntax

@@ -2,41 +2,50 @@
 
 namespace moorage::token {
 
-Error Error::at(SpanId span, std::string text) {
-  return Error(Message{std::move(text), span, span});
+Error Error::at(SpanId span, String text) {
+  return Error(Message{moorage::move(text), span, span}, Kind::Input);
 }
 
-Error Error::spanning(const TokenStream& tokens, std::string text) {
-  if (tokens.empty()) return at(call_site, std::move(text));
-  return spanning(tokens.front().span(), tokens.back().span(), std::move(text));
+Error Error::spanning(const TokenStream& tokens, String text) {
+  if (tokens.empty()) return at(call_site, moorage::move(text));
+  return spanning(tokens.front().span(), tokens.back().span(), moorage::move(text));
 }
 
-Error Error::spanning(SpanId start, SpanId end, std::string text) {
-  return Error(Message{std::move(text), start, end});
+Error Error::spanning(SpanId start, SpanId end, String text) {
+  return Error(Message{moorage::move(text), start, end}, Kind::Input);
+}
+
+Error Error::too_deep(SpanId span, String text) {
+  return Error(Message{moorage::move(text), span, span}, Kind::TooDeep);
 }
 
 void Error::combine(Error other) {
-  for (auto& message : other.messages_)
-    messages_.push_back(std::move(message));
+  for (Message& message : other.messages_)
+    messages_.push_back(moorage::move(message));
 }
 
 TokenStream Error::to_compile_error() const {
-  TokenStream out;
-  out.reserve(messages_.size() * 8);
+  // The invocations stand in a block that names `core` itself: a path
+  // that starts with `::` would name an item of the crate root in a 2015
+  // crate, and one that starts with `core` could name a user's module.
+  // The invocations' tokens keep the user's spans, so that the compiler
+  // reports each message there, from its first located token to its last.
+  TokenStream block;
+  block.push_back(TokenTree::text_run(Text::borrowed("extern crate core;")));
   for (const Message& message : messages_) {
     const SpanId start = message.start;
     const SpanId end = message.end;
-    out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-    out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-    out.push_back(TokenTree::ident("core", start));
-    out.push_back(TokenTree::punct(':', Spacing::Joint, start));
-    out.push_back(TokenTree::punct(':', Spacing::Alone, start));
-    out.push_back(TokenTree::ident("compile_error", start));
-    out.push_back(TokenTree::punct('!', Spacing::Alone, start));
-    out.push_back(TokenTree::group(Delimiter::Brace,
-                                   TokenStream{TokenTree::string_literal(message.text, end)}, end));
+    block.push_back(TokenTree::ident(Text::borrowed("core"), start));
+    block.push_back(TokenTree::punct(':', Spacing::Joint, start));
+    block.push_back(TokenTree::punct(':', Spacing::Alone, start));
+    block.push_back(TokenTree::ident(Text::borrowed("compile_error"), start));
+    block.push_back(TokenTree::punct('!', Spacing::Alone, start));
+    block.push_back(TokenTree::group(
+        Delimiter::Brace, TokenStream{TokenTree::string_literal(message.text.view(), end)}, end));
   }
-  return out;
+  return TokenStream{TokenTree::text_run(Text::borrowed("const _: () =")),
+                     TokenTree::group(Delimiter::Brace, moorage::move(block), call_site),
+                     TokenTree::punct(';', Spacing::Alone, call_site)};
 }
 
 }  // namespace moorage::token

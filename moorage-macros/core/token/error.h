@@ -1,74 +1,85 @@
 // The error value every rejecting operation returns, and its rendering.
 //
 // An error is an ordered, non-empty list of messages, each located from a
-// start span to an end span. It renders as `::core::compile_error!{"..."}`
-// invocations whose path carries the start span and whose braces carry the
-// end span, so the compiler underlines everything from the first located
-// token to the last.
+// start span to an end span. It renders as `core::compile_error!{"..."}`
+// invocations, in `const _: () = { extern crate core; ... };` so that
+// `core` is the crate in every edition and whatever the user's names. Each
+// invocation's path carries the start span and its braces the end span, so
+// the compiler underlines everything from the first located token to the
+// last.
 #pragma once
 
+#include <cstdint>
 #include <new>
-#include <string>
-#include <utility>
-#include <vector>
 
+#include "base/move.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "token/span.h"
 #include "token/token_tree.h"
 
 namespace moorage::token {
 
 struct Message {
-  std::string text;
+  String text;
   SpanId start = call_site;
   SpanId end = call_site;
 };
 
 class Error {
  public:
+  // What went wrong, for the callers that react to one kind: input nested
+  // past what the parser takes is reported as is, never retried.
+  enum class Kind : std::uint8_t { Input, TooDeep };
+
   // Located at one span: start and end are both `span`.
-  static Error at(SpanId span, std::string text);
+  static Error at(SpanId span, String text);
   // Located from the first to the last top-level tree of `tokens`; at the
   // call site when `tokens` is empty. A group counts as one tree.
-  static Error spanning(const TokenStream& tokens, std::string text);
-  static Error spanning(SpanId start, SpanId end, std::string text);
+  static Error spanning(const TokenStream& tokens, String text);
+  static Error spanning(SpanId start, SpanId end, String text);
+  static Error too_deep(SpanId span, String text);
 
+  Kind kind() const { return kind_; }
   // Appends the messages of `other` after this error's own.
   void combine(Error other);
 
-  const std::vector<Message>& messages() const { return messages_; }
+  const Vec<Message>& messages() const { return messages_; }
   // The text of the first message; what most callers and tests look at.
-  const std::string& text() const { return messages_.front().text; }
+  Str text() const { return messages_.front().text.view(); }
 
-  // Eight token trees per message, the messages one after another.
+  // The invocations of every message, one after another, in one block.
   TokenStream to_compile_error() const;
 
  private:
-  explicit Error(Message message) : messages_{std::move(message)} {}
+  Error(Message message, Kind kind) : kind_(kind) { messages_.push_back(moorage::move(message)); }
 
-  std::vector<Message> messages_;
+  Vec<Message> messages_;
+  Kind kind_ = Kind::Input;
 };
 
 // The outcome of an operation that can reject its input: a value or an Error.
 //
-// A tagged union rather than two std::optional members: the core is
-// compiled in every user's build, and std::optional costs dozens of
-// template instantiations per value type.
+// A tagged union rather than two optional members: the core is compiled in
+// every user's build, and std::optional costs dozens of template
+// instantiations per value type. Reading the value of a failed Result is a
+// bug, reported as an internal fault.
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : ok_(true) {
-    new (&value_) T(std::move(value));
-  }  // NOLINT(google-explicit-constructor)
-  Result(Error error) : ok_(false) {
-    new (&error_) Error(std::move(error));
-  }  // NOLINT(google-explicit-constructor)
-  Result(Result&& other) noexcept { take(std::move(other)); }
+  Result(T value) : ok_(true) {  // NOLINT(google-explicit-constructor)
+    new (&value_) T(moorage::move(value));
+  }
+  Result(Error error) : ok_(false) {  // NOLINT(google-explicit-constructor)
+    new (&error_) Error(moorage::move(error));
+  }
+  Result(Result&& other) noexcept { take(moorage::move(other)); }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
   Result& operator=(Result&& other) noexcept {
     if (this != &other) {
       destroy();
-      take(std::move(other));
+      take(moorage::move(other));
     }
     return *this;
   }
@@ -77,24 +88,35 @@ class [[nodiscard]] Result {
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
 
-  T& operator*() & { return value_; }
-  const T& operator*() const& { return value_; }
-  T&& operator*() && { return std::move(value_); }
-  T* operator->() { return &value_; }
-  const T* operator->() const { return &value_; }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return const_cast<Result*>(this)->value(); }
+  T&& operator*() && { return moorage::move(value()); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &const_cast<Result*>(this)->value(); }
 
-  const Error& error() const& { return error_; }
-  Error&& error() && { return std::move(error_); }
+  const Error& error() const& {
+    check(!ok_, "the error of a Result that holds a value");
+    return error_;
+  }
+  Error&& error() && {
+    check(!ok_, "the error of a Result that holds a value");
+    return moorage::move(error_);
+  }
 
  private:
+  T& value() {
+    check(ok_, "the value of a Result that holds an error");
+    return value_;
+  }
+
   // Not inlined: a Result is made and taken apart at every call that can
   // fail, and inlining these there multiplies the core's build time.
   [[gnu::noinline]] void take(Result&& other) {
     ok_ = other.ok_;
     if (ok_) {
-      new (&value_) T(std::move(other.value_));
+      new (&value_) T(moorage::move(other.value_));
     } else {
-      new (&error_) Error(std::move(other.error_));
+      new (&error_) Error(moorage::move(other.error_));
     }
   }
 
@@ -128,13 +150,13 @@ using Status = Result<Ok>;
 #define MOORAGE_TRY(expr)                                           \
   do {                                                              \
     if (auto moorage_try_result = (expr); !moorage_try_result.ok()) \
-      return std::move(moorage_try_result).error();                 \
+      return ::moorage::move(moorage_try_result).error();           \
   } while (false)
 
 #define MOORAGE_TRY_ASSIGN(lhs, expr) \
   MOORAGE_TRY_ASSIGN_IMPL(MOORAGE_CONCAT(moorage_try_result_, __LINE__), lhs, expr)
 
-#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)    \
-  auto result = (expr);                               \
-  if (!result.ok()) return std::move(result).error(); \
-  lhs = std::move(*result)
+#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)               \
+  auto result = (expr);                                          \
+  if (!result.ok()) return ::moorage::move(result).error();      \
+  lhs = *::moorage::move(result)

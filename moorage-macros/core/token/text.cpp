@@ -1,10 +1,6 @@
 #include "token/text.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace moorage::token {
 namespace {
@@ -12,13 +8,13 @@ namespace {
 // What the printer last wrote, as far as spacing cares. A None-delimited
 // group writes no atoms of its own: its content stands in its place.
 struct TextAtom {
-  enum class Kind : std::uint8_t { Start, Open, Close, Ident, Punct, Literal };
+  enum class Kind : std::uint8_t { Start, Open, Close, Ident, Punct, Literal, Run };
 
   Kind kind = Kind::Start;
   Delimiter delimiter = Delimiter::None;
   char ch = 0;
   Spacing spacing = Spacing::Alone;
-  std::string_view text;
+  Str text;
 
   bool punct(char c) const { return kind == Kind::Punct && ch == c; }
   bool alone_punct() const { return kind == Kind::Punct && spacing == Spacing::Alone; }
@@ -38,6 +34,8 @@ bool text_space_between(const TextAtom& before, const TextAtom& prev, const Text
   if (prev.kind == Kind::Start || prev.kind == Kind::Open || next.kind == Kind::Close) {
     return false;
   }
+  // A text run is whole tokens: a space on either side keeps them apart.
+  if (prev.kind == Kind::Run || next.kind == Kind::Run) return true;
   if (prev.kind == Kind::Punct && prev.spacing == Spacing::Joint) {
     // `/` written before `/` or `*` would open a comment.
     return prev.ch == '/' && (next.punct('/') || next.punct('*'));
@@ -99,14 +97,15 @@ class TextPrinter {
  public:
   // Walks the trees with an explicit stack: the depth of a stream is its
   // author's to choose.
-  std::string print(const TokenStream& stream) {
+  String print(const TokenStream& stream) {
     struct Frame {
       const TokenStream* stream;
       std::size_t index;
       Delimiter delimiter;
       bool top;
     };
-    std::vector<Frame> stack{Frame{&stream, 0, Delimiter::None, true}};
+    Vec<Frame> stack;
+    stack.push_back(Frame{&stream, 0, Delimiter::None, true});
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.index == frame.stream->size()) {
@@ -134,17 +133,23 @@ class TextPrinter {
         case TokenTree::Kind::Literal:
           emit(TextAtom{TextAtom::Kind::Literal, Delimiter::None, 0, Spacing::Alone, tree.text()});
           break;
+        case TokenTree::Kind::TextRun:
+          if (!tree.text().empty()) {
+            emit(TextAtom{TextAtom::Kind::Run, Delimiter::None, 0, Spacing::Alone, tree.text()});
+          }
+          break;
       }
     }
     // Text that starts with `#!` and no `[` after it would lex as a shebang
     // line, and a leading U+FEFF (an identifier character here) as a byte
     // order mark; a leading space keeps both tokens.
-    const std::string_view text = out_;
-    if ((text.substr(0, 2) == "#!" && text.substr(0, 3) != "#![") ||
-        text.substr(0, 3) == "\xEF\xBB\xBF") {
-      out_.insert(out_.begin(), ' ');
+    const Str text = out_.view();
+    if ((text.starts_with("#!") && !text.starts_with("#![")) || text.starts_with("\xEF\xBB\xBF")) {
+      String spaced(" ");
+      spaced += text;
+      return spaced;
     }
-    return std::move(out_);
+    return moorage::move(out_);
   }
 
  private:
@@ -161,25 +166,25 @@ class TextPrinter {
         out_ += next.ch;
         break;
       default:
-        out_.append(next.text);
+        out_ += next.text;
         break;
     }
     before_ = prev_;
     prev_ = next;
   }
 
-  std::string out_;
+  String out_;
   TextAtom before_;
   TextAtom prev_;
 };
 
 }  // namespace
 
-std::string to_text(const TokenStream& stream) {
+String to_text(const TokenStream& stream) {
   return TextPrinter().print(stream);
 }
 
-std::string to_text(const TokenTree& tree) {
+String to_text(const TokenTree& tree) {
   return TextPrinter().print(TokenStream{tree});
 }
 

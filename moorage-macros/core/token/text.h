@@ -1,8 +1,6 @@
 // Token streams printed as Rust source text.
 #pragma once
 
-#include <string>
-
 #include "token/token_tree.h"
 
 namespace moorage::token {
@@ -10,7 +8,7 @@ namespace moorage::token {
 // The stream as source text, single-spaced between tokens, with no space
 // after a joint punctuation character. Lexing the text gives back the same
 // trees (spans aside).
-std::string to_text(const TokenStream& stream);
-std::string to_text(const TokenTree& tree);
+String to_text(const TokenStream& stream);
+String to_text(const TokenTree& tree);
 
 }  // namespace moorage::token

@@ -1,17 +1,18 @@
 #include "token/token_tree.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
 namespace moorage::token {
 
 // ---- Text -------------------------------------------------------------------
 
-Text Text::owned(std::string_view text) {
+Text Text::owned(Str text) {
   if (text.empty()) return Text();
   // One allocation: the count, then the characters.
-  auto* owner = static_cast<std::size_t*>(::operator new(sizeof(std::size_t) + text.size()));
+  auto* owner = static_cast<std::size_t*>(std::malloc(sizeof(std::size_t) + text.size()));
+  check(owner != nullptr, "out of memory");
   *owner = 1;
   char* data = reinterpret_cast<char*>(owner + 1);
   std::memcpy(data, text.data(), text.size());
@@ -39,7 +40,7 @@ Text& Text::operator=(Text&& other) noexcept {
 }
 
 void Text::release() {
-  if (owner_ != nullptr && --*owner_ == 0) ::operator delete(owner_);
+  if (owner_ != nullptr && --*owner_ == 0) std::free(owner_);
   owner_ = nullptr;
 }
 
@@ -47,13 +48,13 @@ void Text::release() {
 
 struct TokenStream::Shared {
   std::size_t refs = 1;
-  std::vector<TokenTree> trees;
+  Vec<TokenTree> trees;
 };
 
 TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
-    : shared_(new Shared{1, std::vector<TokenTree>(trees)}) {}
+    : shared_(new Shared{1, Vec<TokenTree>(trees)}) {}
 
-TokenStream::TokenStream(std::vector<TokenTree> trees) : shared_(new Shared{1, std::move(trees)}) {}
+TokenStream::TokenStream(Vec<TokenTree> trees) : shared_(new Shared{1, moorage::move(trees)}) {}
 
 TokenStream::TokenStream(const TokenStream& other) : shared_(other.shared_) {
   if (shared_ != nullptr) ++shared_->refs;
@@ -93,18 +94,19 @@ std::size_t TokenStream::size() const {
 }
 
 const TokenTree& TokenStream::operator[](std::size_t index) const {
+  check(shared_ != nullptr, "TokenStream index out of range");
   return shared_->trees[index];
 }
 
-TokenStream::const_iterator TokenStream::begin() const {
-  return shared_ != nullptr ? shared_->trees.cbegin() : const_iterator();
+const TokenTree* TokenStream::begin() const {
+  return shared_ != nullptr ? shared_->trees.begin() : nullptr;
 }
 
-TokenStream::const_iterator TokenStream::end() const {
-  return shared_ != nullptr ? shared_->trees.cend() : const_iterator();
+const TokenTree* TokenStream::end() const {
+  return shared_ != nullptr ? shared_->trees.end() : nullptr;
 }
 
-std::vector<TokenTree>& TokenStream::mutable_trees() {
+Vec<TokenTree>& TokenStream::mutable_trees() {
   if (shared_ == nullptr) {
     shared_ = new Shared;
   } else if (shared_->refs > 1) {
@@ -118,7 +120,7 @@ std::vector<TokenTree>& TokenStream::mutable_trees() {
 }
 
 void TokenStream::push_back(TokenTree tree) {
-  mutable_trees().push_back(std::move(tree));
+  mutable_trees().push_back(moorage::move(tree));
 }
 
 void TokenStream::append(const TokenStream& other) {
@@ -127,8 +129,7 @@ void TokenStream::append(const TokenStream& other) {
     *this = other;
     return;
   }
-  auto& trees = mutable_trees();
-  trees.insert(trees.end(), other.begin(), other.end());
+  mutable_trees().append(other.shared_->trees);
 }
 
 void TokenStream::reserve(std::size_t count) {
@@ -138,8 +139,12 @@ void TokenStream::reserve(std::size_t count) {
 TokenStream TokenStream::slice(std::size_t first, std::size_t last) const {
   if (first == 0 && last == size()) return *this;
   if (first >= last) return {};
-  return TokenStream(std::vector<TokenTree>(begin() + static_cast<std::ptrdiff_t>(first),
-                                            begin() + static_cast<std::ptrdiff_t>(last)));
+  check(last <= size(), "TokenStream slice out of range");
+  Vec<TokenTree> trees;
+  trees.reserve(last - first);
+  for (std::size_t i = first; i < last; ++i)
+    trees.push_back((*this)[i]);
+  return TokenStream(moorage::move(trees));
 }
 
 bool TokenStream::same_input_trees(const TokenStream& other) const {
@@ -161,7 +166,7 @@ TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
 TokenTree::~TokenTree() = default;
 
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span) {
-  return group(delimiter, std::move(stream), span, span, span);
+  return group(delimiter, moorage::move(stream), span, span, span);
 }
 
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span, SpanId open,
@@ -169,7 +174,7 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span,
   TokenTree tree;
   tree.kind_ = Kind::Group;
   tree.delimiter_ = delimiter;
-  tree.stream_ = std::move(stream);
+  tree.stream_ = moorage::move(stream);
   tree.span_ = span;
   tree.open_ = open;
   tree.close_ = close;
@@ -179,7 +184,7 @@ TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span,
 TokenTree TokenTree::ident(Text text, SpanId span) {
   TokenTree tree;
   tree.kind_ = Kind::Ident;
-  tree.text_ = std::move(text);
+  tree.text_ = moorage::move(text);
   tree.span_ = span;
   return tree;
 }
@@ -196,21 +201,28 @@ TokenTree TokenTree::punct(char ch, Spacing spacing, SpanId span) {
 TokenTree TokenTree::literal(Text text, SpanId span) {
   TokenTree tree;
   tree.kind_ = Kind::Literal;
-  tree.text_ = std::move(text);
+  tree.text_ = moorage::move(text);
   tree.span_ = span;
   return tree;
 }
 
-TokenTree TokenTree::string_literal(std::string_view value, SpanId span) {
-  std::string text;
-  text.reserve(value.size() + 2);
+TokenTree TokenTree::string_literal(Str value, SpanId span) {
+  String text;
   text += '"';
   text += escape_string_literal(value);
   text += '"';
-  return literal(text, span);
+  return literal(text.view(), span);
+}
+
+TokenTree TokenTree::text_run(Text text) {
+  TokenTree tree;
+  tree.kind_ = Kind::TextRun;
+  tree.text_ = moorage::move(text);
+  return tree;
 }
 
 TokenTree TokenTree::with_span(SpanId span) const {
+  check(!is_text_run(), "a text run has no span of its own");
   TokenTree copy = *this;
   copy.span_ = span;
   if (copy.is_group()) {
@@ -228,14 +240,13 @@ TokenTree TokenTree::with_origin(std::uint32_t origin) const {
 }
 
 bool TokenTree::is_raw() const {
-  const std::string_view text = text_.view();
+  const Str text = text_.view();
   return is_ident() && text.size() > 2 && text[0] == 'r' && text[1] == '#';
 }
 
-std::string_view TokenTree::unraw() const {
-  std::string_view text = text_.view();
-  if (is_raw()) text.remove_prefix(2);
-  return text;
+Str TokenTree::unraw() const {
+  const Str text = text_.view();
+  return is_raw() ? text.substr(2) : text;
 }
 
 // ---- helpers --------------------------------------------------------------
@@ -270,10 +281,9 @@ bool is_punct_char(char ch) {
   }
 }
 
-std::string escape_string_literal(std::string_view value) {
+String escape_string_literal(Str value) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(value.size());
+  String out;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {

@@ -2,10 +2,15 @@
 // takes back.
 //
 // A stream is a sequence of trees; a tree is a group (a delimited stream),
-// an identifier, a punctuation character or a literal. Group contents are
-// shared and never changed in place, so copying a tree or a stream costs a
-// reference count, not a deep copy. A stream that is edited while shared is
-// copied first (copy on write).
+// an identifier, a punctuation character, a literal, or a run of source
+// text. Group contents are shared and never changed in place, so copying a
+// tree or a stream costs a reference count, not a deep copy. A stream that
+// is edited while shared is copied first (copy on write).
+//
+// A text run is generated code written as Rust source, the fixed part of a
+// template: it stands at the call site and goes to the compiler as text,
+// which the compiler lexes itself. The core never looks inside one; it only
+// passes it on.
 //
 // Trees decoded from the compiler's input remember where they came from
 // (`origin`). Nothing can change a tree in place, so a tree that still has an
@@ -16,10 +21,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
-#include <string_view>
-#include <vector>
 
+#include "base/str.h"
+#include "base/string.h"
+#include "base/vec.h"
 #include "token/span.h"
 
 namespace moorage::token {
@@ -32,18 +37,17 @@ enum class Spacing : std::uint8_t { Alone, Joint };
 
 class TokenTree;
 
-// The text of an identifier or literal. Copies share it: either it is
-// borrowed from storage that outlives every tree of the macro call (the
+// The text of an identifier, literal or text run. Copies share it: either it
+// is borrowed from storage that outlives every tree of the macro call (the
 // compiler's request buffer, a template written in this code), or it is
-// owned, counted like a stream's trees. A tree is copied far more often than
-// it is made, and a std::string per tree made copying the core's main cost.
+// owned, counted like a stream's trees.
 class Text {
  public:
   Text() = default;
   // A view of `text`, which must outlive every tree that holds it.
-  static Text borrowed(std::string_view text) { return Text(text.data(), text.size(), nullptr); }
+  static Text borrowed(Str text) { return Text(text.data(), text.size(), nullptr); }
   // A copy of `text`.
-  static Text owned(std::string_view text);
+  static Text owned(Str text);
 
   Text(const Text& other) : data_(other.data_), size_(other.size_), owner_(other.owner_) {
     if (owner_ != nullptr) ++*owner_;
@@ -55,7 +59,7 @@ class Text {
   Text& operator=(Text&& other) noexcept;
   ~Text() { release(); }
 
-  std::string_view view() const { return std::string_view(data_, size_); }
+  Str view() const { return Str(data_, size_); }
 
  private:
   Text(const char* data, std::size_t size, std::size_t* owner)
@@ -70,11 +74,9 @@ class Text {
 
 class TokenStream {
  public:
-  using const_iterator = std::vector<TokenTree>::const_iterator;
-
   TokenStream() = default;
   TokenStream(std::initializer_list<TokenTree> trees);
-  explicit TokenStream(std::vector<TokenTree> trees);
+  explicit TokenStream(Vec<TokenTree> trees);
   TokenStream(const TokenStream& other);
   TokenStream(TokenStream&& other) noexcept;
   TokenStream& operator=(const TokenStream& other);
@@ -83,11 +85,12 @@ class TokenStream {
 
   bool empty() const { return size() == 0; }
   std::size_t size() const;
+  // Checked: a position past the end is an internal fault.
   const TokenTree& operator[](std::size_t index) const;
   const TokenTree& front() const { return (*this)[0]; }
   const TokenTree& back() const { return (*this)[size() - 1]; }
-  const_iterator begin() const;
-  const_iterator end() const;
+  const TokenTree* begin() const;
+  const TokenTree* end() const;
 
   void push_back(TokenTree tree);
   void append(const TokenStream& other);
@@ -106,7 +109,7 @@ class TokenStream {
   // atomic: a stream lives and dies within one macro call, on one thread.
   struct Shared;
 
-  std::vector<TokenTree>& mutable_trees();
+  Vec<TokenTree>& mutable_trees();
   void release();
 
   Shared* shared_ = nullptr;
@@ -114,7 +117,7 @@ class TokenStream {
 
 class TokenTree {
  public:
-  enum class Kind : std::uint8_t { Group, Ident, Punct, Literal };
+  enum class Kind : std::uint8_t { Group, Ident, Punct, Literal, TextRun };
 
   // A placeholder: a punctuation tree with no character. Only ever
   // overwritten, never printed.
@@ -132,28 +135,31 @@ class TokenTree {
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span, SpanId open,
                          SpanId close);
   // `text` is the identifier as written; a raw identifier keeps its `r#`.
-  static TokenTree ident(std::string_view text, SpanId span) {
-    return ident(Text::owned(text), span);
-  }
+  static TokenTree ident(Str text, SpanId span) { return ident(Text::owned(text), span); }
   static TokenTree ident(Text text, SpanId span);
   static TokenTree punct(char ch, Spacing spacing, SpanId span);
   // `text` is the literal as written in source, quotes and suffix included.
-  static TokenTree literal(std::string_view text, SpanId span) {
-    return literal(Text::owned(text), span);
-  }
+  static TokenTree literal(Str text, SpanId span) { return literal(Text::owned(text), span); }
   static TokenTree literal(Text text, SpanId span);
   // A string literal whose value is `value`, escaped as the compiler escapes
   // the string literals it makes.
-  static TokenTree string_literal(std::string_view value, SpanId span);
+  static TokenTree string_literal(Str value, SpanId span);
+  // Rust source text at the call site: whole tokens, balanced delimiters.
+  static TokenTree text_run(Text text);
 
   Kind kind() const { return kind_; }
   bool is_group() const { return kind_ == Kind::Group; }
   bool is_ident() const { return kind_ == Kind::Ident; }
   bool is_punct() const { return kind_ == Kind::Punct; }
   bool is_literal() const { return kind_ == Kind::Literal; }
+  bool is_text_run() const { return kind_ == Kind::TextRun; }
   bool is_group(Delimiter delimiter) const { return is_group() && delimiter_ == delimiter; }
-  // An identifier with exactly this text (`r#` included for raw ones).
-  bool is_ident(std::string_view text) const { return is_ident() && text_.view() == text; }
+  // An identifier with exactly this text (`r#` included for raw ones): for
+  // keywords, which a raw identifier never is.
+  bool is_ident(Str text) const { return is_ident() && text_.view() == text; }
+  // An identifier that names `text` when its raw prefix is dropped: the
+  // compiler reads `r#pin` as `pin` wherever a name is looked up.
+  bool is_name(Str text) const { return is_ident() && unraw() == text; }
   bool is_punct(char ch) const { return is_punct() && ch_ == ch; }
 
   // For a group: the span that runs from its opening to its closing delimiter.
@@ -168,11 +174,11 @@ class TokenTree {
   SpanId span_open() const { return open_; }
   SpanId span_close() const { return close_; }
 
-  // Identifier or literal text as written.
-  std::string_view text() const { return text_.view(); }
+  // Identifier, literal or text-run text as written.
+  Str text() const { return text_.view(); }
   bool is_raw() const;
   // Identifier text without a raw prefix: `r#type` gives `type`.
-  std::string_view unraw() const;
+  Str unraw() const;
 
   char punct_char() const { return ch_; }
   Spacing spacing() const { return spacing_; }
@@ -182,6 +188,8 @@ class TokenTree {
   TokenTree with_origin(std::uint32_t origin) const;
 
  private:
+  friend class GroupFiller;
+
   Kind kind_ = Kind::Punct;
   Delimiter delimiter_ = Delimiter::None;
   Spacing spacing_ = Spacing::Alone;
@@ -194,11 +202,19 @@ class TokenTree {
   TokenStream stream_;
 };
 
+// Sets the content of a group after the group itself was made: what a
+// decoder that reads parents before their children needs. Only for groups
+// that no one has copied yet.
+class GroupFiller {
+ public:
+  static void fill(TokenTree& group, TokenStream content) { group.stream_ = moorage::move(content); }
+};
+
 // The characters the compiler accepts as punctuation tokens.
 bool is_punct_char(char ch);
 
 // The body of a string literal with value `value`, without the quotes:
 // `"`, `\`, and control characters escaped as the compiler does.
-std::string escape_string_literal(std::string_view value);
+String escape_string_literal(Str value);
 
 }  // namespace moorage::token

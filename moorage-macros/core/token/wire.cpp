@@ -1,9 +1,5 @@
 #include "token/wire.h"
 
-#include <string>
-#include <string_view>
-#include <utility>
-
 #include "token/text.h"
 
 namespace moorage::token::wire {
@@ -32,10 +28,10 @@ class Reader {
     return true;
   }
 
-  bool read_text(std::string_view& out) {
+  bool read_text(Str& out) {
     std::uint32_t len = 0;
     if (!read_u32(len) || size_ - pos_ < len) return false;
-    out = std::string_view(reinterpret_cast<const char*>(data_ + pos_), len);
+    out = Str(reinterpret_cast<const char*>(data_ + pos_), len);
     pos_ += len;
     return true;
   }
@@ -46,12 +42,12 @@ class Reader {
   std::size_t pos_ = 0;
 };
 
-Error malformed(const Reader& reader, std::string_view what) {
-  std::string text = "internal error in moorage: malformed token buffer: ";
+Error malformed(const Reader& reader, Str what) {
+  String text("internal error in moorage: malformed token buffer: ");
   text += what;
   text += " at byte ";
-  text += std::to_string(reader.position());
-  return Error::at(call_site, std::move(text));
+  text.append_number(reader.position());
+  return Error::at(call_site, moorage::move(text));
 }
 
 bool to_delimiter(std::uint8_t byte, Delimiter& out) {
@@ -60,72 +56,79 @@ bool to_delimiter(std::uint8_t byte, Delimiter& out) {
   return true;
 }
 
-// A group being decoded: its header and the trees read so far.
-struct OpenGroup {
-  Delimiter delimiter;
-  SpanId span, open, close;
-  std::uint32_t origin;
-  std::vector<TokenTree> trees;
+// A group whose content is a later stream: where it sits, and how deep.
+struct PendingGroup {
+  std::uint32_t stream;
+  std::uint32_t position;
+  std::uint32_t depth;
 };
 
 class RequestDecoder {
  public:
   explicit RequestDecoder(Reader reader) : reader_(reader) {}
 
-  Result<std::vector<TokenStream>> decode() {
+  Result<Vec<TokenStream>> decode() {
     std::uint8_t ver = 0, count = 0;
     if (!reader_.read_u8(ver) || ver != version) return malformed(reader_, "unknown version");
     if (!reader_.read_u8(count)) return malformed(reader_, "missing stream count");
-    std::vector<TokenStream> streams;
-    streams.reserve(count);
-    for (std::uint8_t i = 0; i < count; ++i) {
-      MOORAGE_TRY_ASSIGN(TokenStream stream, decode_stream());
-      streams.push_back(std::move(stream));
-    }
+    // The input streams, then one stream per group, breadth first.
+    for (std::uint32_t i = 0; i < count; ++i)
+      MOORAGE_TRY(decode_stream(0));
+    for (std::size_t next = 0; next < pending_.size(); ++next)
+      MOORAGE_TRY(decode_stream(pending_[next].depth));
     if (!reader_.at_end()) return malformed(reader_, "trailing bytes");
-    return streams;
+
+    // Children were read after their parents: fill the groups from the last
+    // stream back, so that every stream is complete before it is shared.
+    for (std::size_t j = streams_.size(); j-- > count;) {
+      const PendingGroup& slot = pending_[j - count];
+      GroupFiller::fill(streams_[slot.stream][slot.position], TokenStream(moorage::move(streams_[j])));
+    }
+    Vec<TokenStream> out;
+    out.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+      out.push_back(TokenStream(moorage::move(streams_[i])));
+    return out;
   }
 
  private:
-  // Iterative rather than recursive: the depth of the input is the user's.
-  Result<TokenStream> decode_stream() {
-    std::vector<OpenGroup> open;
-    std::vector<TokenTree> top;
+  // `depth` is the number of groups around the stream.
+  Status decode_stream(std::uint32_t depth) {
+    const auto index = static_cast<std::uint32_t>(streams_.size());
+    streams_.push_back(Vec<TokenTree>());
     for (;;) {
-      std::vector<TokenTree>& trees = open.empty() ? top : open.back().trees;
       std::uint8_t tag = 0;
       if (!reader_.read_u8(tag)) return malformed(reader_, "unterminated stream");
+      Vec<TokenTree>& trees = streams_[index];
       switch (tag) {
-        case kEnd: {
-          if (open.empty()) return TokenStream(std::move(top));
-          OpenGroup group = std::move(open.back());
-          open.pop_back();
-          TokenTree tree = TokenTree::group(group.delimiter, TokenStream(std::move(group.trees)),
-                                            group.span, group.open, group.close)
-                               .with_origin(group.origin);
-          (open.empty() ? top : open.back().trees).push_back(std::move(tree));
-          break;
-        }
+        case kEnd:
+          return Ok{};
         case kGroup: {
           std::uint8_t byte = 0;
           Delimiter delimiter{};
           if (!reader_.read_u8(byte) || !to_delimiter(byte, delimiter)) {
             return malformed(reader_, "bad delimiter");
           }
-          if (open.size() == max_depth) {
-            return Error::at(call_site, "moorage cannot handle token trees nested more than " +
-                                            std::to_string(max_depth) + " groups deep");
+          if (depth == max_depth) {
+            String text("moorage cannot handle token trees nested more than ");
+            text.append_number(max_depth);
+            text += " groups deep";
+            return Error::too_deep(call_site, moorage::move(text));
           }
           const std::uint32_t origin = next_origin();
           const SpanId span = next_span();
           const SpanId open_span = next_span();
           const SpanId close_span = next_span();
-          open.push_back(OpenGroup{delimiter, span, open_span, close_span, origin, {}});
+          pending_.push_back(
+              PendingGroup{index, static_cast<std::uint32_t>(trees.size()), depth + 1});
+          trees.push_back(
+              TokenTree::group(delimiter, TokenStream(), span, open_span, close_span)
+                  .with_origin(origin));
           break;
         }
         case kIdent:
         case kLiteral: {
-          std::string_view text;
+          Str text;
           if (!reader_.read_text(text) || text.empty()) return malformed(reader_, "bad text");
           const std::uint32_t origin = next_origin();
           const SpanId span = next_span();
@@ -158,6 +161,8 @@ class RequestDecoder {
   SpanId next_span() { return ++last_span_; }
 
   Reader reader_;
+  Vec<Vec<TokenTree>> streams_;
+  Vec<PendingGroup> pending_;
   std::uint32_t trees_seen_ = 0;
   SpanId last_span_ = call_site;
 };
@@ -171,49 +176,31 @@ class Writer {
     bytes_.push_back(static_cast<std::uint8_t>(value >> 16));
     bytes_.push_back(static_cast<std::uint8_t>(value >> 24));
   }
-  void text(std::string_view value) {
+  void text(Str value) {
     u32(static_cast<std::uint32_t>(value.size()));
-    bytes_.insert(bytes_.end(), value.begin(), value.end());
+    bytes(value);
   }
-  std::vector<std::uint8_t> take() { return std::move(bytes_); }
+  void bytes(Str value) {
+    bytes_.reserve(bytes_.size() + value.size());
+    for (const char c : value)
+      bytes_.push_back(static_cast<std::uint8_t>(c));
+  }
+  // Overwrites the u32 at byte `at`.
+  void patch_u32(std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes_[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  }
+  std::size_t size() const { return bytes_.size(); }
+  Vec<std::uint8_t>& bytes() { return bytes_; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  Vec<std::uint8_t> bytes_;
 };
-
-void encode_leaf(Writer& out, const TokenTree& tree) {
-  switch (tree.kind()) {
-    case TokenTree::Kind::Ident:
-      out.u8(kIdent);
-      out.u32(tree.span());
-      out.text(tree.text());
-      break;
-    case TokenTree::Kind::Literal:
-      out.u8(kLiteral);
-      out.u32(tree.span());
-      out.text(tree.text());
-      break;
-    case TokenTree::Kind::Punct:
-      out.u8(tree.spacing() == Spacing::Joint ? kPunctJoint : kPunctAlone);
-      out.u8(static_cast<std::uint8_t>(tree.punct_char()));
-      out.u32(tree.span());
-      break;
-    case TokenTree::Kind::Group:
-      break;
-  }
-}
-
-}  // namespace
-
-Result<std::vector<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size) {
-  return RequestDecoder(Reader(data, size)).decode();
-}
-
-namespace {
 
 // A tree that text can carry: made in the core, at the call site, and for a
 // group everything inside it too. Invisible groups have no text.
 bool wire_textable(const TokenTree& tree) {
+  if (tree.is_text_run()) return true;
   if (tree.origin() != 0 || tree.span() != call_site) return false;
   if (!tree.is_group()) return true;
   if (tree.delimiter() == Delimiter::None || tree.span_open() != call_site ||
@@ -238,42 +225,119 @@ std::size_t wire_text_run(const TokenStream& stream, std::size_t first) {
   return end;
 }
 
-}  // namespace
+class ResponseEncoder {
+ public:
+  Vec<std::uint8_t> encode(const TokenStream& stream) {
+    // Explicit stack: a stream and the position reached in it.
+    struct Frame {
+      const TokenStream* stream;
+      std::size_t index;
+    };
+    Vec<Frame> stack;
+    stack.push_back(Frame{&stream, 0});
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      const TokenStream& current = *frame.stream;
+      if (frame.index == current.size()) {
+        record(kEnd);
+        stack.pop_back();
+        continue;
+      }
+      const std::size_t run_end = wire_text_run(current, frame.index);
+      if (run_end > frame.index) {
+        text_ += '[';
+        text_ += to_text(current.slice(frame.index, run_end));
+        text_ += ']';
+        ++texts_;
+        record(kText);
+        frame.index = run_end;
+        continue;
+      }
+      const TokenTree& tree = current[frame.index++];
+      if (tree.origin() != 0) {
+        reuse(tree.origin() - 1);
+      } else if (tree.is_group()) {
+        record(kGroup);
+        out_.u8(static_cast<std::uint8_t>(tree.delimiter()));
+        out_.u32(tree.span());
+        stack.push_back(Frame{&tree.stream(), 0});
+      } else {
+        leaf(tree);
+      }
+    }
 
-std::vector<std::uint8_t> encode_response(const TokenStream& stream) {
-  Writer out;
-  out.u8(version);
-  // Explicit stack: a stream and the position reached in it.
-  std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
-  while (!stack.empty()) {
-    auto& [current, index] = stack.back();
-    if (index == current->size()) {
-      out.u8(kEnd);
-      stack.pop_back();
-      continue;
-    }
-    // Runs worth a TEXT record: more than a tree or two.
-    const std::size_t run_end = wire_text_run(*current, index);
-    if (run_end > index + 2) {
-      out.u8(kText);
-      out.text(to_text(current->slice(index, run_end)));
-      index = run_end;
-      continue;
-    }
-    const TokenTree& tree = (*current)[index++];
-    if (tree.origin() != 0) {
-      out.u8(kReuse);
-      out.u32(tree.origin() - 1);
-    } else if (tree.is_group()) {
-      out.u8(kGroup);
-      out.u8(static_cast<std::uint8_t>(tree.delimiter()));
-      out.u32(tree.span());
-      stack.emplace_back(&tree.stream(), 0);
+    Writer response;
+    response.u8(version);
+    response.u32(texts_);
+    response.text(text_.view());
+    response.bytes().reserve(response.size() + out_.size());
+    for (const std::uint8_t byte : out_.bytes())
+      response.u8(byte);
+    return moorage::move(response.bytes());
+  }
+
+ private:
+  void record(std::uint8_t tag) {
+    out_.u8(tag);
+    reuse_count_at_ = 0;
+  }
+
+  // Input tree `index`: one more for the REUSE record just written when it
+  // ends right before it.
+  void reuse(std::uint32_t index) {
+    if (reuse_count_at_ != 0 && reuse_next_ == index) {
+      ++reuse_count_;
+      out_.patch_u32(reuse_count_at_, reuse_count_);
     } else {
-      encode_leaf(out, tree);
+      record(kReuse);
+      out_.u32(index);
+      reuse_count_at_ = out_.size();
+      reuse_count_ = 1;
+      out_.u32(1);
+    }
+    reuse_next_ = index + 1;
+  }
+
+  void leaf(const TokenTree& tree) {
+    switch (tree.kind()) {
+      case TokenTree::Kind::Ident:
+        record(kIdent);
+        out_.u32(tree.span());
+        out_.text(tree.text());
+        break;
+      case TokenTree::Kind::Literal:
+        record(kLiteral);
+        out_.u32(tree.span());
+        out_.text(tree.text());
+        break;
+      case TokenTree::Kind::Punct:
+        record(tree.spacing() == Spacing::Joint ? kPunctJoint : kPunctAlone);
+        out_.u8(static_cast<std::uint8_t>(tree.punct_char()));
+        out_.u32(tree.span());
+        break;
+      case TokenTree::Kind::Group:
+      case TokenTree::Kind::TextRun:
+        fault("a group or text run where a leaf was expected");
     }
   }
-  return out.take();
+
+  Writer out_;
+  String text_;
+  std::uint32_t texts_ = 0;
+  // The byte where the count of the last record sits, if it is a REUSE.
+  std::size_t reuse_count_at_ = 0;
+  std::uint32_t reuse_count_ = 0;
+  std::uint32_t reuse_next_ = 0;
+};
+
+}  // namespace
+
+Result<Vec<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size) {
+  return RequestDecoder(Reader(data, size)).decode();
+}
+
+Vec<std::uint8_t> encode_response(const TokenStream& stream) {
+  return ResponseEncoder().encode(stream);
 }
 
 }  // namespace moorage::token::wire

@@ -7,15 +7,20 @@
 // Request, Rust to C++: the macro's input streams (two for an attribute
 // macro: arguments, then item; one for the derive).
 //
-//   request  := VERSION:u8 count:u8 stream{count}
+//   request  := VERSION:u8 count:u8 stream*
 //   stream   := record* END
-//   record   := GROUP delimiter:u8 stream      the group's content
+//   record   := GROUP delimiter:u8             its content is a later stream
 //             | IDENT len:u32 bytes            text as written, `r#` kept
 //             | PUNCT_ALONE char:u8 | PUNCT_JOINT char:u8
 //             | LITERAL len:u32 bytes          literal as written in source
 //
+// Streams come breadth first: the `count` input streams, then the content
+// of every group in the order the groups were written. Siblings are thus
+// numbered one after another, so that a run of input trees handed back
+// unchanged is one record.
+//
 // Nothing in the request names a span or a tree; both are numbered by the
-// order of the records, over all streams, depth first:
+// order of the records:
 //   - trees: the k-th record that starts a tree (any but END) is input tree
 //     number k, counting from 0;
 //   - spans: a leaf takes the next span id, a group the next three (the span
@@ -26,38 +31,42 @@
 //
 // Response, C++ to Rust: the one output stream.
 //
-//   response := VERSION:u8 stream'
+//   response := VERSION:u8 texts:u32 len:u32 bytes stream'
 //   stream'  := record'* END
 //   record'  := GROUP delimiter:u8 span:u32 stream'
 //             | IDENT span:u32 len:u32 bytes
 //             | PUNCT_ALONE char:u8 span:u32 | PUNCT_JOINT char:u8 span:u32
 //             | LITERAL span:u32 len:u32 bytes
-//             | REUSE tree:u32                 input tree number `tree`, as is
-//             | TEXT len:u32 bytes             new trees at the call site, as source text
+//             | REUSE first:u32 count:u32      input trees first .. first+count-1, as they are
+//             | TEXT                           the next run of the text table
 //
-// A group made in the core has one span for both delimiters: the compiler's
-// interface cannot set them apart. REUSE hands back the compiler's own token
-// for an input tree the core left unchanged, which is far cheaper for the
-// compiler than building the tree again. TEXT carries a run of new trees
-// that all stand at the call site (groups only when everything inside them
-// does too) as source text: the compiler lexes it at once, and its tokens
-// carry the call site, so nothing is lost; building the trees one by one
-// costs far more on the bridge's side. A run never ends with a joint
-// punctuation character, which text cannot join to what follows it.
+// The text table is every run of new trees at the call site, as source text,
+// each run in brackets: `[run0][run1]...`, `texts` runs in all. The bridge
+// has the compiler lex it once, and a TEXT record takes the next run's
+// tokens. Lexing text costs the compiler far less than building the trees
+// one by one costs the bridge, and one lexing call far less than one per run.
+// A run never ends with a joint punctuation character, which could not join
+// what follows it.
+//
+// A span id with the top bit set (token/span.h) asks for that span resolved
+// at the mixed site. A group made in the core has one span for both
+// delimiters: the compiler's interface cannot set them apart. REUSE hands
+// back the compiler's own tokens, which is far cheaper for the compiler
+// than building the trees again.
 //
 // Delimiters: 0 parenthesis, 1 brace, 2 bracket, 3 none.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "base/vec.h"
 #include "token/error.h"
 #include "token/token_tree.h"
 
 namespace moorage::token::wire {
 
-inline constexpr std::uint8_t version = 1;
+inline constexpr std::uint8_t version = 2;
 
 enum Tag : std::uint8_t {
   kEnd = 0,
@@ -76,9 +85,9 @@ inline constexpr std::size_t max_depth = 256;
 
 // Decodes a request. Every tree carries its input tree number + 1 as origin.
 // The trees borrow their text from `data`, which must outlive them.
-Result<std::vector<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size);
+Result<Vec<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size);
 
 // Encodes a response. Trees with an origin become REUSE records.
-std::vector<std::uint8_t> encode_response(const TokenStream& stream);
+Vec<std::uint8_t> encode_response(const TokenStream& stream);
 
 }  // namespace moorage::token::wire

@@ -1,7 +1,5 @@
 #include "utils/attrs.h"
 
-#include <string>
-
 #include "syntax/views.h"
 
 namespace moorage::utils {
@@ -10,23 +8,25 @@ using syntax::AttributeView;
 using syntax::Node;
 using token::Error;
 
-const Node* find(const Attributes& attributes, std::string_view name) {
+const Node* find(const Attributes& attributes, Str name) {
   for (const Node* attribute : attributes) {
     if (AttributeView(*attribute).has_name(name)) return attribute;
   }
   return nullptr;
 }
 
-token::Result<std::optional<std::size_t>> position_exact(const Attributes& attributes,
-                                                         std::string_view name) {
-  std::optional<std::size_t> position;
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    const AttributeView attribute(*attributes[i]);
+token::Result<const Node*> find_exact(const Attributes& attributes, Str name) {
+  const Node* found = nullptr;
+  for (const Node* node : attributes) {
+    const AttributeView attribute(*node);
     if (!attribute.has_name(name)) continue;
-    if (position) {
-      return syntax::error_at(*attributes[i], "duplicate #[" + std::string(name) + "] attribute");
+    if (found != nullptr) {
+      String text("duplicate #[");
+      text += name;
+      text += "] attribute";
+      return syntax::error_at(*node, moorage::move(text));
     }
-    position = i;
+    found = node;
     switch (attribute.form()) {
       case AttributeView::Form::Bare:
         break;
@@ -36,15 +36,14 @@ token::Result<std::optional<std::size_t>> position_exact(const Attributes& attri
         return Error::at(attribute.eq_token()->span(), "unexpected token in attribute");
     }
   }
-  return position;
+  return found;
 }
 
 token::Result<syntax::ParseStream> parenthesized(syntax::ParseStream& input) {
   if (!input.peek_group(token::Delimiter::Parenthesis)) {
     return input.error_expected("parentheses");
   }
-  const token::TokenTree& group = input.advance();
-  return input.enter(group);
+  return input.enter();
 }
 
 }  // namespace moorage::utils

@@ -1,52 +1,42 @@
 #include "utils/lifetimes.h"
 
-#include <vector>
-
 #include "quote/quote.h"
-#include "syntax/parse.h"
 #include "syntax/views.h"
 
 namespace moorage::utils {
 
 using syntax::Node;
 using syntax::NodeKind;
+using token::Spacing;
 using token::TokenStream;
 using token::TokenTree;
 
 namespace {
 
-// The names of the lifetime parameters declared in `node`, at any depth. A
-// parameter's own bounds and attributes are not searched.
-void lifetimes_collect(const Node& node, std::vector<std::string>& names) {
-  if (node.is(NodeKind::LifetimeParam)) {
-    const TokenStream name = syntax::param_name(node);
-    std::string text;
-    for (const TokenTree& tree : name) {
-      if (tree.is_group()) {
-        for (const TokenTree& inner : tree.stream()) {
-          text += inner.is_punct() ? std::string(1, inner.punct_char()) : std::string(inner.text());
-        }
-      } else {
-        text += tree.is_punct() ? std::string(1, tree.punct_char()) : std::string(tree.text());
-      }
+// Every lifetime name in `tokens`, at any depth.
+void lifetimes_collect(const TokenStream& tokens, Vec<Str>& names) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TokenTree& tree = tokens[i];
+    if (tree.is_group()) {
+      lifetimes_collect(tree.stream(), names);
+    } else if (tree.is_punct('\'') && tree.spacing() == Spacing::Joint && i + 1 < tokens.size() &&
+               tokens[i + 1].is_ident()) {
+      names.push_back(tokens[i + 1].text());
     }
-    names.push_back(std::move(text));
-    return;
   }
-  for (const Node& child : node.children())
-    lifetimes_collect(child, names);
 }
 
 }  // namespace
 
-void determine_lifetime_name(std::string& name, const Node& generics, const Node& where_clause) {
-  std::vector<std::string> names;
-  lifetimes_collect(generics, names);
-  lifetimes_collect(where_clause, names);
+void determine_lifetime_name(String& name, const TokenStream& tokens) {
+  Vec<Str> names;
+  lifetimes_collect(tokens, names);
+  // `name` carries its apostrophe; the collected names do not.
   for (;;) {
+    const Str wanted = name.view().substr(1);
     bool clash = false;
-    for (const std::string& declared : names) {
-      if (declared.compare(0, name.size(), name) == 0) clash = true;
+    for (const Str written : names) {
+      if (written.starts_with(wanted)) clash = true;
     }
     if (!clash) return;
     name += '_';
@@ -58,29 +48,28 @@ void insert_lifetime(Node& generics, const TokenStream& lifetime) {
   for (const TokenTree& tree : lifetime)
     lifetime_node.children().push_back(Node::leaf(tree));
   Node param(NodeKind::LifetimeParam);
-  param.children().push_back(std::move(lifetime_node));
-  syntax::insert_first_param(generics, std::move(param));
+  param.children().push_back(moorage::move(lifetime_node));
+  syntax::insert_first_param(generics, moorage::move(param));
 }
 
-Node insert_lifetime_and_bound(Node& generics, const TokenStream& lifetime,
-                               const TokenStream& type_generics, const TokenTree& ident) {
+TokenStream insert_lifetime_and_bound(Node& generics, const TokenStream& lifetime,
+                                      const TokenStream& type_generics, const TokenTree& ident) {
   insert_lifetime(generics, lifetime);
-  const TokenStream predicate =
-      quote::quote("#ident #type_generics: #lifetime",
-                   {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
-  return syntax::parse_generated(predicate, syntax::parse_where_predicate);
+  return quote::quote<"#ident #type_generics: #lifetime">(
+      {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
 }
 
 Node determine_visibility(const Node& visibility) {
-  const Node& vis = syntax::unwrap_groups(visibility);
-  if (vis.children().size() == 1 && vis.children()[0].is_ident("pub")) {
-    const token::SpanId span = vis.children()[0].token().span();
-    const TokenTree crate = TokenTree::ident("crate", span);
+  if (visibility.children().size() == 1 && visibility.at(0).is_ident("pub")) {
+    const token::SpanId span = visibility.at(0).token().span();
+    const TokenTree crate = TokenTree::ident(token::Text::borrowed("crate"), span);
     Node lowered(NodeKind::Visibility);
-    lowered.children().push_back(Node::leaf(TokenTree::ident("pub", span)));
-    lowered.children().push_back(
-        Node::group(TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
-                    {Node::leaf(crate)}));
+    lowered.children().push_back(Node::leaf(TokenTree::ident(token::Text::borrowed("pub"), span)));
+    Vec<Node> inner;
+    inner.push_back(Node::leaf(crate));
+    lowered.children().push_back(Node::group(
+        TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
+        moorage::move(inner)));
     return lowered;
   }
   return visibility;

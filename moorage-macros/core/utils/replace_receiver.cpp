@@ -1,76 +1,56 @@
 #include "utils/replace_receiver.h"
 
-#include <utility>
-#include <vector>
-
-#include "syntax/parse.h"
-#include "syntax/views.h"
+#include "syntax/cursor.h"
 
 namespace moorage::utils {
 
 using syntax::Node;
 using syntax::NodeKind;
-using syntax::PathView;
+using token::Delimiter;
 using token::Spacing;
 using token::SpanId;
+using token::Text;
 using token::TokenStream;
 using token::TokenTree;
 
 namespace {
 
-bool receiver_is_item(const Node& node) {
-  switch (node.kind()) {
-    case NodeKind::ItemStruct:
-    case NodeKind::ItemEnum:
-    case NodeKind::ItemUnion:
-    case NodeKind::ItemImpl:
-    case NodeKind::ItemFn:
-    case NodeKind::ItemMacro:
-    case NodeKind::ItemMod:
-    case NodeKind::ItemTrait:
-    case NodeKind::ItemConst:
-    case NodeKind::ItemStatic:
-    case NodeKind::ItemVerbatim:
-      return true;
-    default:
-      return false;
-  }
+TokenTree rewrite_punct(char ch, Spacing spacing, SpanId span) {
+  return TokenTree::punct(ch, spacing, span);
 }
 
-Node receiver_punct(char ch, Spacing spacing, SpanId span) {
-  return Node::leaf(TokenTree::punct(ch, spacing, span));
-}
-
-// The index of the Path child of a TypePath, ExprPath, PatPath, ExprStruct,
-// PatStruct or PatTupleStruct, and whether a QSelf precedes it.
-Node* receiver_path_of(Node& node, bool* has_qself) {
-  *has_qself = node.child(NodeKind::QSelf) != nullptr;
-  return node.child(NodeKind::Path);
-}
-
-// A path starts with the bare identifier `Self`: no leading `::`, and no
-// arguments on that segment.
-const Node* receiver_leading_self(const Node& path) {
-  const PathView view(path);
-  if (view.has_leading_colon()) return nullptr;
-  const auto segments = view.segments();
-  if (segments.empty()) return nullptr;
-  const Node& first = *segments[0];
-  if (!syntax::segment_ident(first).is_ident("Self")) return nullptr;
-  if (syntax::segment_arguments(first) != nullptr) return nullptr;
-  return &first;
-}
-
-// The leaf of the last parsed-but-unparsed group of a macro node: the tokens
-// a macro invocation hands its macro.
-Node* receiver_macro_group(Node& macro) {
-  for (auto it = macro.children().rbegin(); it != macro.children().rend(); ++it) {
-    if (it->is_leaf() && it->token().is_group()) return &*it;
-  }
-  return nullptr;
+void rewrite_push_path_sep(TokenStream& out, SpanId span) {
+  out.push_back(rewrite_punct(':', Spacing::Joint, span));
+  out.push_back(rewrite_punct(':', Spacing::Alone, span));
 }
 
 }  // namespace
+
+// ---- the self type ----------------------------------------------------------
+
+SelfType::SelfType(TokenStream tokens) : tokens_(moorage::move(tokens)) {}
+
+TokenStream SelfType::type_form(SpanId span) const {
+  return respan_tokens(tokens_, span);
+}
+
+TokenStream SelfType::expr_form(SpanId span) const {
+  const TokenStream flat = syntax::open_invisible(tokens_);
+  TokenStream out;
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    const TokenTree& tree = flat[i];
+    // A list of generic arguments right after a segment's name gets its
+    // `::`; a `<` at the start is a qualified self.
+    if (tree.is_punct('<') && depth == 0 && i > 0 && flat[i - 1].is_ident()) {
+      rewrite_push_path_sep(out, token::call_site);
+    }
+    if (tree.is_punct('<')) ++depth;
+    if (tree.is_punct('>') && depth > 0 && !(i > 0 && flat[i - 1].is_punct('-'))) --depth;
+    out.push_back(tree.with_span(span));
+  }
+  return out;
+}
 
 TokenStream respan_tokens(const TokenStream& tokens, SpanId span) {
   TokenStream out;
@@ -78,10 +58,6 @@ TokenStream respan_tokens(const TokenStream& tokens, SpanId span) {
   for (const TokenTree& tree : tokens)
     out.push_back(tree.with_span(span));
   return out;
-}
-
-Node respan(const Node& node, SpanId span) {
-  return syntax::parse_generated(respan_tokens(syntax::to_tokens(node), span), syntax::parse_type);
 }
 
 bool contains_fn(const TokenStream& tokens) {
@@ -94,163 +70,1103 @@ bool contains_fn(const TokenStream& tokens) {
 
 bool prepend_underscore_to_self(TokenTree& ident) {
   if (!ident.is_ident("self")) return false;
-  ident = TokenTree::ident("__self", ident.span());
+  ident = TokenTree::ident(Text::borrowed("__self"), ident.span());
   return true;
 }
 
-Node ReplaceReceiver::self_ty(SpanId span) const {
-  return respan(*self_ty_, span);
-}
+namespace {
 
-void ReplaceReceiver::visit(Node& node) {
-  switch (node.kind()) {
-    case NodeKind::TypePath: {
-      bool has_qself = false;
-      Node* path = receiver_path_of(node, &has_qself);
-      if (!has_qself && path != nullptr && PathView(*path).is_ident("Self")) {
-        node = self_ty(PathView(*path).get_ident()->span());
-        return;
-      }
-      if (!has_qself) self_to_qself(node);
-      walk(node);
-      return;
-    }
-    case NodeKind::ExprPath:
-    case NodeKind::PatPath: {
-      if (node.child(NodeKind::QSelf) == nullptr) self_to_qself(node);
-      walk(node);
-      return;
-    }
-    case NodeKind::ExprStruct:
-    case NodeKind::PatStruct:
-    case NodeKind::PatTupleStruct:
-      if (Node* path = node.child(NodeKind::Path)) self_to_expr_path(*path);
-      walk(node);
-      return;
-    case NodeKind::Path: {
-      if (PathView(node).segments().size() == 1 && !PathView(node).has_leading_colon()) {
-        Node& ident = node.child(NodeKind::PathSegment)->children().front();
-        TokenTree tree = ident.token();
-        if (prepend_underscore_to_self(tree)) ident.set_token(std::move(tree));
-      }
-      // Only the generic arguments: segment identifiers are leaves.
-      walk(node);
-      return;
-    }
-    case NodeKind::Macro:
-      if (Node* group = receiver_macro_group(node)) visit_macro_tokens(*group);
-      return;
-    default:
-      if (receiver_is_item(node)) {
-        if (node.is(NodeKind::ItemMacro)) {
-          const Node* path = node.child(NodeKind::Path);
-          if (path != nullptr && PathView(*path).is_ident("macro_rules")) {
-            if (Node* group = receiver_macro_group(node)) visit_macro_tokens(*group);
-          }
-        }
-        return;
-      }
-      walk(node);
+// ---- the walk over one level of tokens ---------------------------------------
+
+enum class PathKind { Type, Trait, Expr, Pat };
+
+class Walk;
+using WalkFn = void (*)(Walk&);
+
+// What every walk of one rewrite shares: the self type and the depth of
+// nesting, bounded like the parser's.
+struct WalkState {
+  const SelfType* self_ty;
+  std::size_t depth = 0;
+  bool too_deep = false;
+};
+
+class Walk {
+ public:
+  Walk(WalkState& state, const TokenStream& in) : state_(&state), in_(&in) {}
+
+  bool done() const { return pos_ >= in_->size() || state_->too_deep; }
+  const TokenTree* at(std::size_t n = 0) const {
+    return pos_ + n < in_->size() ? &(*in_)[pos_ + n] : nullptr;
   }
+  bool ident(Str text, std::size_t n = 0) const {
+    const TokenTree* tree = at(n);
+    return tree != nullptr && tree->is_ident(text);
+  }
+  bool punct(Str chars, std::size_t n = 0) const {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      const TokenTree* tree = at(n + i);
+      if (tree == nullptr || !tree->is_punct(chars[i])) return false;
+      if (i + 1 < chars.size() && tree->spacing() != Spacing::Joint) return false;
+    }
+    return !chars.empty();
+  }
+  bool group(Delimiter delimiter, std::size_t n = 0) const {
+    const TokenTree* tree = at(n);
+    return tree != nullptr && tree->is_group(delimiter);
+  }
+  bool lifetime(std::size_t n = 0) const {
+    const TokenTree* tree = at(n);
+    const TokenTree* next = at(n + 1);
+    return tree != nullptr && tree->is_punct('\'') && tree->spacing() == Spacing::Joint &&
+           next != nullptr && next->is_ident();
+  }
+  std::size_t position() const { return pos_; }
+
+  void copy(std::size_t count = 1) {
+    for (std::size_t i = 0; i < count && pos_ < in_->size(); ++i)
+      out_.push_back((*in_)[pos_++]);
+  }
+  void skip(std::size_t count) { pos_ += count; }
+  void emit(const TokenStream& tokens) {
+    out_.append(tokens);
+    changed_ = true;
+  }
+  void emit(TokenTree tree) {
+    out_.push_back(moorage::move(tree));
+    changed_ = true;
+  }
+
+  // The group at the cursor, its content walked by `walk`.
+  void nested(WalkFn walk);
+  // The rewrite of `tokens` by `walk`: `tokens` itself when unchanged.
+  static TokenStream run(WalkState& state, const TokenStream& tokens, WalkFn walk);
+
+  const SelfType& self_ty() const { return *state_->self_ty; }
+  WalkState& state() { return *state_; }
+
+  // Whether a deeper walk may start; past the limit the rewrite fails.
+  bool enter() {
+    if (++state_->depth > syntax::max_parse_depth) state_->too_deep = true;
+    return !state_->too_deep;
+  }
+  void leave() { --state_->depth; }
+
+  TokenStream finish() { return changed_ ? moorage::move(out_) : *in_; }
+
+ private:
+  WalkState* state_;
+  const TokenStream* in_;
+  std::size_t pos_ = 0;
+  TokenStream out_;
+  bool changed_ = false;
+};
+
+TokenStream Walk::run(WalkState& state, const TokenStream& tokens, WalkFn walk) {
+  Walk inner(state, tokens);
+  if (inner.enter()) {
+    while (!inner.done()) {
+      const std::size_t before = inner.position();
+      walk(inner);
+      // Whatever the grammar here does not know goes through as it is.
+      if (inner.position() == before) inner.copy();
+    }
+  }
+  inner.leave();
+  return inner.finish();
 }
 
-void ReplaceReceiver::visit_macro_tokens(Node& group_leaf) const {
-  const TokenTree& group = group_leaf.token();
-  if (contains_fn(group.stream())) return;
-  TokenStream content = group.stream();
-  if (!visit_token_stream(content)) return;
-  group_leaf.set_token(TokenTree::group(group.delimiter(), std::move(content), group.span(),
-                                        group.span_open(), group.span_close()));
-}
-
-void ReplaceReceiver::self_to_qself(Node& node) const {
-  Node* path = node.child(NodeKind::Path);
-  if (path == nullptr || receiver_leading_self(*path) == nullptr) return;
-  auto& parts = path->children();
-  // [ Self `:` `:` segment ... ]
-  if (PathView(*path).segments().size() == 1) {
-    self_to_expr_path(*path);
+void Walk::nested(WalkFn walk) {
+  const TokenTree& tree = *at();
+  TokenStream content = run(*state_, tree.stream(), walk);
+  if (content.same_input_trees(tree.stream())) {
+    copy();
     return;
   }
-  const SpanId span = syntax::segment_ident(parts[0]).span();
-  Node qself(NodeKind::QSelf);
-  qself.children().push_back(receiver_punct('<', Spacing::Alone, span));
-  qself.children().push_back(self_ty(span));
-  qself.children().push_back(receiver_punct('>', Spacing::Alone, span));
-  // Dropping the `Self` segment leaves its `::` in front: the leading `::`.
-  parts.erase(parts.begin());
-  const auto at = node.children().begin() + (path - node.children().data());
-  node.children().insert(at, std::move(qself));
+  ++pos_;
+  emit(TokenTree::group(tree.delimiter(), moorage::move(content), tree.span(), tree.span_open(),
+                        tree.span_close()));
 }
 
-void ReplaceReceiver::self_to_expr_path(Node& path) const {
-  if (receiver_leading_self(path) == nullptr) return;
-  const SpanId span = syntax::segment_ident(path.children()[0]).span();
-  Node copy = self_ty(span);
-  Node* new_path = copy.child(NodeKind::Path);
-  if (new_path == nullptr) return;
-  Node replaced = std::move(*new_path);
-  // Expression form: `Foo::<T>`.
-  for (Node& segment : replaced.children()) {
-    if (!segment.is(NodeKind::PathSegment)) continue;
-    for (Node& part : segment.children()) {
-      if (!part.is(NodeKind::AngleBracketedArgs) || part.children().size() < 3) continue;
-      if (part.children()[0].is_punct(':')) continue;
-      auto& args = part.children();
-      args.insert(args.begin(), receiver_punct(':', Spacing::Alone, token::call_site));
-      args.insert(args.begin(), receiver_punct(':', Spacing::Joint, token::call_site));
-    }
-  }
-  auto& old = path.children();
-  if (PathView(path).segments().size() > 1) {
-    replaced.children().push_back(receiver_punct(':', Spacing::Joint, token::call_site));
-    replaced.children().push_back(receiver_punct(':', Spacing::Alone, token::call_site));
-    // Past `Self` and its `::`.
-    for (std::size_t i = 3; i < old.size(); ++i)
-      replaced.children().push_back(std::move(old[i]));
-  }
-  path = std::move(replaced);
+// ---- forward declarations of the grammar walks ---------------------------------
+
+void walk_type(Walk& w);
+void walk_bounds(Walk& w);
+void walk_expr(Walk& w, bool no_struct, bool statement);
+void walk_pat(Walk& w, bool top_alternatives);
+void walk_stmts(Walk& w);
+void walk_macro_tokens(Walk& w);
+
+void walk_type_all(Walk& w) {
+  walk_type(w);
+}
+void walk_bounds_all(Walk& w) {
+  walk_bounds(w);
+}
+void walk_expr_all(Walk& w) {
+  walk_expr(w, false, false);
+}
+void walk_pat_all(Walk& w) {
+  walk_pat(w, true);
 }
 
-bool ReplaceReceiver::visit_token_stream(TokenStream& tokens) const {
-  bool changed = false;
-  TokenStream out;
-  out.reserve(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    TokenTree tree = tokens[i];
-    if (tree.is_ident()) {
-      if (prepend_underscore_to_self(tree)) changed = true;
-      if (!tree.is_ident("Self")) {
-        out.push_back(std::move(tree));
-        continue;
-      }
-      changed = true;
-      const SpanId span = tree.span();
-      const TokenStream self_tokens = syntax::to_tokens(self_ty(span));
-      const bool colon = i + 1 < tokens.size() && tokens[i + 1].is_punct(':') &&
-                         tokens[i + 1].spacing() == Spacing::Joint;
-      if (colon && i + 2 < tokens.size() && tokens[i + 2].is_punct(':')) {
-        out.push_back(TokenTree::punct('<', Spacing::Alone, span));
-        out.append(self_tokens);
-        out.push_back(TokenTree::punct('>', Spacing::Alone, span));
+// `walk`, one level deeper, or nothing past the depth limit.
+template <class F>
+void walk_deeper(Walk& w, F walk) {
+  if (w.enter()) walk();
+  w.leave();
+}
+
+bool walk_is_path_word(const TokenTree& tree) {
+  if (!tree.is_ident()) return false;
+  if (tree.is_raw() || !syntax::is_keyword(tree.text())) return !tree.is_ident("_");
+  return tree.is_ident("self") || tree.is_ident("super") || tree.is_ident("crate") ||
+         tree.is_ident("Self");
+}
+
+bool walk_at_path_start(const Walk& w) {
+  if (w.punct("::") || w.punct("<")) return true;
+  const TokenTree* tree = w.at();
+  return tree != nullptr && (walk_is_path_word(*tree) || tree->is_ident("$crate"));
+}
+
+// ---- macro calls -----------------------------------------------------------
+
+void walk_macro_tokens(Walk& w) {
+  const TokenTree& tree = *w.at();
+  if (tree.is_group()) {
+    w.nested(walk_macro_tokens);
+    return;
+  }
+  if (!tree.is_ident()) {
+    w.copy();
+    return;
+  }
+  TokenTree ident = tree;
+  if (prepend_underscore_to_self(ident)) {
+    w.skip(1);
+    w.emit(ident);
+    return;
+  }
+  if (!ident.is_ident("Self")) {
+    w.copy();
+    return;
+  }
+  const SpanId span = ident.span();
+  w.skip(1);
+  const bool colon = w.at() != nullptr && w.at()->is_punct(':') &&
+                     w.at()->spacing() == Spacing::Joint;
+  if (colon && w.at(1) != nullptr && w.at(1)->is_punct(':')) {
+    w.emit(rewrite_punct('<', Spacing::Alone, span));
+    w.emit(w.self_ty().type_form(span));
+    w.emit(rewrite_punct('>', Spacing::Alone, span));
+  } else {
+    w.emit(w.self_ty().type_form(span));
+  }
+}
+
+// The group of a macro call at the cursor, by the token rule unless it
+// holds a `fn`.
+void walk_macro_group(Walk& w) {
+  if (contains_fn(w.at()->stream())) {
+    w.copy();
+    return;
+  }
+  w.nested(walk_macro_tokens);
+}
+
+// ---- paths -----------------------------------------------------------------
+
+void walk_generic_args(Walk& w);
+
+// The rest of a path after its first segment's name: `::` segments and
+// generic arguments, walked.
+void walk_path_rest(Walk& w, PathKind kind) {
+  for (;;) {
+    if (w.punct("::")) {
+      w.copy(2);
+      if (w.punct("<")) {
+        walk_generic_args(w);
+      } else if (w.at() != nullptr && w.at()->is_ident()) {
+        w.copy();
       } else {
-        out.append(self_tokens);
+        return;
       }
-      if (colon) out.push_back(tokens[++i]);
       continue;
     }
-    if (tree.is_group()) {
-      TokenStream content = tree.stream();
-      if (visit_token_stream(content)) {
-        changed = true;
-        tree = TokenTree::group(tree.delimiter(), std::move(content), tree.span(), tree.span_open(),
-                                tree.span_close());
+    const bool type_like = kind == PathKind::Type || kind == PathKind::Trait;
+    if (type_like && w.punct("<") && !w.punct("<=") && !w.punct("<-")) {
+      walk_generic_args(w);
+      continue;
+    }
+    if (type_like && w.group(Delimiter::Parenthesis)) {
+      // `Fn(A, B) -> C`.
+      w.nested([](Walk& inner) {
+        walk_type(inner);
+        if (inner.punct(",")) inner.copy();
+      });
+      if (w.punct("->")) {
+        w.copy(2);
+        walk_type(w);
+      }
+      return;
+    }
+    return;
+  }
+}
+
+// Where the path that starts at the cursor (past a leading `Self`) ends, for
+// the look at what follows it.
+std::size_t walk_path_end(const Walk& w, std::size_t n, PathKind kind) {
+  for (;;) {
+    if (w.punct("::", n)) {
+      n += 2;
+      if (w.punct("<", n)) {
+        std::size_t depth = 0;
+        while (w.at(n) != nullptr) {
+          if (w.punct("->", n)) {
+            n += 2;
+            continue;
+          }
+          if (w.at(n)->is_punct('<')) ++depth;
+          if (w.at(n)->is_punct('>') && --depth == 0) {
+            ++n;
+            break;
+          }
+          ++n;
+        }
+      } else if (w.at(n) != nullptr && w.at(n)->is_ident()) {
+        ++n;
+      } else {
+        return n - 2;
+      }
+      continue;
+    }
+    (void)kind;
+    return n;
+  }
+}
+
+// A path at the cursor (`<`, `::` or a name first), by the rules for
+// `kind`; the macro call case is the caller's.
+void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
+  if (w.punct("<")) {
+    // A qualified self: `<T as Trait>::x`. Its type is a type, its trait a
+    // trait; the path after it takes no `Self` rule.
+    w.copy();
+    walk_deeper(w, [&] { walk_type(w); });
+    if (w.ident("as")) {
+      w.copy();
+      walk_deeper(w, [&] { walk_path(w, PathKind::Trait); });
+    }
+    if (w.punct(">")) w.copy();
+    walk_path_rest(w, kind);
+    return;
+  }
+  if (w.punct("::")) {
+    w.copy(2);
+    if (w.at() != nullptr && w.at()->is_ident()) w.copy();
+    walk_path_rest(w, kind);
+    return;
+  }
+  const TokenTree& first = *w.at();
+  const bool args_on_self = kind == PathKind::Type ? (w.punct("<", 1) || w.group(Delimiter::Parenthesis, 1))
+                                                   : (w.punct("::", 1) && w.punct("<", 3));
+  if (first.is_ident("Self") && kind != PathKind::Trait && !args_on_self) {
+    const SpanId span = first.span();
+    const std::size_t end = walk_path_end(w, 1, kind);
+    const bool lone = end == 1;
+    const TokenTree* after = w.at(end);
+    const bool struct_like =
+        after != nullptr &&
+        ((kind == PathKind::Expr && after->is_group(Delimiter::Brace) && !no_struct) ||
+         (kind == PathKind::Pat &&
+          (after->is_group(Delimiter::Brace) || after->is_group(Delimiter::Parenthesis))));
+    if (kind == PathKind::Type && lone) {
+      w.skip(1);
+      w.emit(w.self_ty().type_form(span));
+      return;
+    }
+    if (struct_like || lone) {
+      // The self type's path in expression form, then what came after
+      // `Self` behind a new `::`.
+      w.skip(1);
+      w.emit(w.self_ty().expr_form(span));
+      if (!lone) {
+        w.skip(2);
+        TokenStream sep;
+        rewrite_push_path_sep(sep, token::call_site);
+        w.emit(sep);
+        w.copy();
+        walk_path_rest(w, kind);
+      }
+      return;
+    }
+    w.skip(1);
+    w.emit(rewrite_punct('<', Spacing::Alone, span));
+    w.emit(w.self_ty().type_form(span));
+    w.emit(rewrite_punct('>', Spacing::Alone, span));
+    walk_path_rest(w, kind);
+    return;
+  }
+  if (first.is_ident("self") && kind != PathKind::Trait && !w.punct("::", 1)) {
+    TokenTree renamed = first;
+    prepend_underscore_to_self(renamed);
+    w.skip(1);
+    w.emit(renamed);
+    walk_path_rest(w, kind);
+    return;
+  }
+  w.copy();
+  walk_path_rest(w, kind);
+}
+
+// `<...>`: types, lifetimes, const arguments, bindings and constraints.
+void walk_generic_args(Walk& w) {
+  w.copy();  // `<`
+  walk_deeper(w, [&] {
+    while (!w.done() && !w.punct(">")) {
+      const std::size_t before = w.position();
+      if (w.lifetime()) {
+        w.copy(2);
+      } else if (w.group(Delimiter::Brace)) {
+        w.nested(walk_stmts);
+      } else if (w.at()->is_literal() || (w.punct("-") && w.at(1) != nullptr && w.at(1)->is_literal())) {
+        w.copy(w.punct("-") ? 2 : 1);
+      } else if (w.at()->is_ident() && !w.at()->is_ident("Self") &&
+                 ((w.punct("=", 1) && !w.punct("==", 1)) || (w.punct(":", 1) && !w.punct("::", 1)))) {
+        const bool binding = w.punct("=", 1);
+        w.copy(2);
+        binding ? walk_type(w) : walk_bounds(w);
+      } else {
+        walk_type(w);
+      }
+      if (w.punct(",")) w.copy();
+      if (w.position() == before) w.copy();
+    }
+  });
+  if (w.punct(">")) w.copy();
+}
+
+// ---- types -----------------------------------------------------------------
+
+// `for<'a, 'b>`: copied as it is.
+void walk_binder(Walk& w) {
+  w.copy(2);  // `for` `<`
+  while (!w.done() && !w.punct(">"))
+    w.copy();
+  if (w.punct(">")) w.copy();
+}
+
+// A 2015 `dyn` is a name unless a bound follows it.
+bool walk_dyn_keyword(const Walk& w) {
+  if (!w.ident("dyn")) return false;
+  if (w.punct("::", 1) || w.punct("<", 1)) return false;
+  const TokenTree* next = w.at(1);
+  return next != nullptr && (next->is_ident() || next->is_punct('?') || next->is_punct('\'') ||
+                             next->is_group(Delimiter::Parenthesis) || next->is_punct('~'));
+}
+
+void walk_type(Walk& w) {
+  if (w.done()) return;
+  walk_deeper(w, [&] {
+    const TokenTree& tree = *w.at();
+    if (tree.is_group(Delimiter::None)) {
+      w.nested(walk_type_all);
+    } else if (tree.is_group(Delimiter::Parenthesis)) {
+      w.nested([](Walk& inner) {
+        walk_type(inner);
+        if (inner.punct(",")) inner.copy();
+      });
+    } else if (tree.is_group(Delimiter::Bracket)) {
+      w.nested([](Walk& inner) {
+        walk_type(inner);
+        if (inner.punct(";")) {
+          inner.copy();
+          walk_expr(inner, false, false);
+        }
+      });
+    } else if (tree.is_punct('&')) {
+      w.copy();
+      if (w.punct("&")) return walk_type(w);
+      if (w.lifetime()) w.copy(2);
+      if (w.ident("mut")) w.copy();
+      walk_type(w);
+    } else if (tree.is_punct('*')) {
+      w.copy();
+      if (w.ident("const") || w.ident("mut")) w.copy();
+      walk_type(w);
+    } else if (tree.is_punct('!') || tree.is_ident("_")) {
+      w.copy();
+    } else if (tree.is_ident("for") && w.punct("<", 1)) {
+      walk_binder(w);
+      walk_type(w);
+    } else if (tree.is_ident("fn") || tree.is_ident("unsafe") || tree.is_ident("extern")) {
+      while (!w.done() && !w.group(Delimiter::Parenthesis))
+        w.copy();
+      if (w.group(Delimiter::Parenthesis)) {
+        w.nested([](Walk& inner) {
+          if (inner.punct("#")) inner.copy(2);
+          if (inner.at() != nullptr && (inner.at()->is_ident()) && inner.punct(":", 1) &&
+              !inner.punct("::", 1)) {
+            inner.copy(2);
+          }
+          if (inner.punct("...")) {
+            inner.copy(3);
+          } else {
+            walk_type(inner);
+          }
+          if (inner.punct(",")) inner.copy();
+        });
+      }
+      if (w.punct("->")) {
+        w.copy(2);
+        walk_type(w);
+      }
+    } else if (tree.is_ident("impl") || walk_dyn_keyword(w)) {
+      w.copy();
+      walk_bounds(w);
+    } else if (walk_at_path_start(w)) {
+      if (w.at()->is_ident() && w.punct("!", 1) && !w.punct("!=", 1) && w.at(2) != nullptr &&
+          w.at(2)->is_group()) {
+        w.copy(2);
+        walk_macro_group(w);
+        return;
+      }
+      walk_path(w, PathKind::Type);
+      if (w.punct("!") && !w.punct("!=") && w.at(1) != nullptr && w.at(1)->is_group()) {
+        w.copy();
+        walk_macro_group(w);
+        return;
+      }
+      // A 2015 trait object: `Trait + Send`.
+      if (w.punct("+")) {
+        w.copy();
+        walk_bounds(w);
       }
     }
-    out.push_back(std::move(tree));
+  });
+}
+
+void walk_bounds(Walk& w) {
+  walk_deeper(w, [&] {
+    for (;;) {
+      if (w.done()) return;
+      const std::size_t before = w.position();
+      if (w.punct("?") || (w.punct("~") && w.ident("const", 1))) w.copy(w.punct("?") ? 1 : 2);
+      if (w.ident("const") && !w.punct("::", 1)) w.copy();
+      if (w.ident("for") && w.punct("<", 1)) walk_binder(w);
+      if (w.lifetime()) {
+        w.copy(2);
+      } else if (w.group(Delimiter::Parenthesis)) {
+        w.nested(walk_bounds_all);
+      } else if (w.ident("use") && w.punct("<", 1)) {
+        w.copy(2);
+        while (!w.done() && !w.punct(">"))
+          w.copy();
+        if (w.punct(">")) w.copy();
+      } else if (walk_at_path_start(w)) {
+        walk_path(w, PathKind::Trait);
+      }
+      if (!w.punct("+")) {
+        if (w.position() == before) return;
+        return;
+      }
+      w.copy();
+    }
+  });
+}
+
+// ---- patterns ----------------------------------------------------------------
+
+void walk_pat_list(Walk& w) {
+  walk_pat(w, true);
+  if (w.punct(",")) w.copy();
+}
+
+void walk_field_pats(Walk& w) {
+  while (w.punct("#") && w.group(Delimiter::Bracket, 1))
+    w.copy(2);
+  if (w.punct("..")) {
+    w.copy(2);
+    return;
   }
-  if (changed) tokens = std::move(out);
-  return changed;
+  while (w.ident("box") || w.ident("ref") || w.ident("mut"))
+    w.copy();
+  if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+  if (w.punct(":") && !w.punct("::")) {
+    w.copy();
+    walk_pat(w, true);
+  }
+  if (w.punct(",")) w.copy();
+}
+
+// One pattern without alternatives.
+void walk_pat_atom(Walk& w) {
+  if (w.done()) return;
+  walk_deeper(w, [&] {
+    const TokenTree& tree = *w.at();
+    if (tree.is_group(Delimiter::None)) {
+      w.nested(walk_pat_all);
+    } else if (tree.is_punct('&')) {
+      w.copy();
+      if (w.ident("mut")) w.copy();
+      walk_pat_atom(w);
+      return;
+    } else if (tree.is_group(Delimiter::Parenthesis) || tree.is_group(Delimiter::Bracket)) {
+      w.nested(walk_pat_list);
+    } else if (tree.is_ident("_") || tree.is_literal() || tree.is_ident("true") ||
+               tree.is_ident("false")) {
+      w.copy();
+    } else if (tree.is_punct('-') && w.at(1) != nullptr && w.at(1)->is_literal()) {
+      w.copy(2);
+    } else if (w.punct("..")) {
+      w.copy(w.punct("..=") ? 3 : 2);
+      if (w.at() != nullptr && (w.at()->is_literal() || walk_at_path_start(w) || w.punct("-"))) {
+        walk_pat_atom(w);
+      }
+      return;
+    } else if (tree.is_ident("ref") || tree.is_ident("mut") || tree.is_ident("box")) {
+      w.copy();
+      walk_pat_atom(w);
+      return;
+    } else if (walk_at_path_start(w)) {
+      if (tree.is_ident() && w.punct("!", 1) && w.at(2) != nullptr && w.at(2)->is_group()) {
+        w.copy(2);
+        walk_macro_group(w);
+        return;
+      }
+      if (tree.is_ident() && !tree.is_ident("Self") && !w.punct("::", 1) &&
+          !w.group(Delimiter::Parenthesis, 1) && !w.group(Delimiter::Brace, 1)) {
+        // A binding, `x @ pat` included.
+        w.copy();
+        if (w.punct("@")) {
+          w.copy();
+          walk_pat_atom(w);
+        }
+      } else {
+        walk_path(w, PathKind::Pat);
+        if (w.group(Delimiter::Parenthesis)) {
+          w.nested(walk_pat_list);
+        } else if (w.group(Delimiter::Brace)) {
+          w.nested(walk_field_pats);
+        }
+      }
+    } else {
+      return;
+    }
+    // A range: `a..=b`, `a...b`, `a..`.
+    if (w.punct("..")) {
+      w.copy(w.punct("..=") || w.punct("...") ? 3 : 2);
+      if (w.at() != nullptr && (w.at()->is_literal() || walk_at_path_start(w) || w.punct("-"))) {
+        walk_pat_atom(w);
+      }
+    }
+  });
+}
+
+void walk_pat(Walk& w, bool top_alternatives) {
+  if (top_alternatives && w.punct("|")) w.copy();
+  walk_pat_atom(w);
+  while (top_alternatives && w.punct("|") && !w.punct("||")) {
+    w.copy();
+    walk_pat_atom(w);
+  }
+}
+
+// ---- expressions ---------------------------------------------------------------
+
+void walk_exprs(Walk& w) {
+  walk_expr(w, false, false);
+  if (w.punct(",") || w.punct(";")) w.copy();
+}
+
+void walk_field_inits(Walk& w) {
+  while (w.punct("#") && w.group(Delimiter::Bracket, 1))
+    w.copy(2);
+  if (w.punct("..")) {
+    w.copy(2);
+    if (!w.done() && !w.punct(",")) walk_expr(w, false, false);
+    return;
+  }
+  if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+  if (w.punct(":") && !w.punct("::")) {
+    w.copy();
+    walk_expr(w, false, false);
+  }
+  if (w.punct(",")) w.copy();
+}
+
+void walk_arms(Walk& w) {
+  while (w.punct("#") && (w.group(Delimiter::Bracket, 1) ||
+                          (w.punct("!", 1) && w.group(Delimiter::Bracket, 2)))) {
+    w.copy(w.punct("!", 1) ? 3 : 2);
+  }
+  walk_pat(w, true);
+  if (w.ident("if")) {
+    w.copy();
+    walk_expr(w, false, false);
+  }
+  if (w.punct("=>")) {
+    w.copy(2);
+    walk_expr(w, false, true);
+  }
+  if (w.punct(",")) w.copy();
+}
+
+// Whether an expression can start at the cursor (after `return`, `break`).
+bool walk_expr_starts(const Walk& w) {
+  const TokenTree* tree = w.at();
+  if (tree == nullptr) return false;
+  if (tree->is_punct(',') || tree->is_punct(';') || w.punct("=>")) return false;
+  if (tree->is_punct('=') || tree->is_ident("else")) return false;
+  return true;
+}
+
+void walk_closure(Walk& w) {
+  while (w.ident("const") || w.ident("static") || w.ident("async") || w.ident("move"))
+    w.copy();
+  if (w.punct("||")) {
+    w.copy(2);
+  } else if (w.punct("|")) {
+    w.copy();
+    while (!w.done() && !w.punct("|")) {
+      const std::size_t before = w.position();
+      while (w.punct("#") && w.group(Delimiter::Bracket, 1))
+        w.copy(2);
+      walk_pat(w, false);
+      if (w.punct(":") && !w.punct("::")) {
+        w.copy();
+        walk_type(w);
+      }
+      if (w.punct(",")) w.copy();
+      if (w.position() == before) w.copy();
+    }
+    if (w.punct("|")) w.copy();
+  }
+  if (w.punct("->")) {
+    w.copy(2);
+    walk_type(w);
+  }
+  walk_expr(w, false, false);
+}
+
+bool walk_closure_starts(const Walk& w) {
+  std::size_t n = 0;
+  if (w.ident("for") && w.punct("<", 1)) return false;
+  while (w.ident("const", n) || w.ident("static", n) || w.ident("async", n) || w.ident("move", n))
+    ++n;
+  return w.punct("|", n);
+}
+
+void walk_block(Walk& w) {
+  if (w.group(Delimiter::Brace)) w.nested(walk_stmts);
+}
+
+void walk_if(Walk& w) {
+  w.copy();  // `if`
+  walk_expr(w, true, false);
+  walk_block(w);
+  if (w.ident("else")) {
+    w.copy();
+    if (w.ident("if")) {
+      walk_deeper(w, [&] { walk_if(w); });
+    } else {
+      walk_block(w);
+    }
+  }
+}
+
+// One operand, with what only the start of an expression can be. Returns
+// whether it was block-like (it then ends a statement).
+bool walk_operand(Walk& w, bool no_struct) {
+  const TokenTree& tree = *w.at();
+  if (tree.is_group(Delimiter::None)) {
+    w.nested(walk_expr_all);
+    return false;
+  }
+  if (tree.is_literal() || tree.is_ident("true") || tree.is_ident("false") || tree.is_ident("_")) {
+    w.copy();
+    return false;
+  }
+  if (w.lifetime() && w.punct(":", 2)) {
+    w.copy(3);  // a label
+    return walk_operand(w, no_struct);
+  }
+  if (tree.is_group(Delimiter::Brace)) {
+    w.nested(walk_stmts);
+    return true;
+  }
+  if (tree.is_group(Delimiter::Parenthesis) || tree.is_group(Delimiter::Bracket)) {
+    w.nested(walk_exprs);
+    return false;
+  }
+  if (walk_closure_starts(w)) {
+    walk_closure(w);
+    return false;
+  }
+  if (tree.is_ident("if")) {
+    walk_if(w);
+    return true;
+  }
+  if (tree.is_ident("match")) {
+    w.copy();
+    walk_expr(w, true, false);
+    if (w.group(Delimiter::Brace)) w.nested(walk_arms);
+    return true;
+  }
+  if (tree.is_ident("loop")) {
+    w.copy();
+    walk_block(w);
+    return true;
+  }
+  if (tree.is_ident("while")) {
+    w.copy();
+    walk_expr(w, true, false);
+    walk_block(w);
+    return true;
+  }
+  if (tree.is_ident("for") && !w.punct("<", 1)) {
+    w.copy();
+    walk_pat(w, true);
+    if (w.ident("in")) w.copy();
+    walk_expr(w, true, false);
+    walk_block(w);
+    return true;
+  }
+  if ((tree.is_ident("unsafe") || tree.is_ident("const") || tree.is_ident("try")) &&
+      w.group(Delimiter::Brace, 1)) {
+    w.copy();
+    walk_block(w);
+    return true;
+  }
+  if (tree.is_ident("async") && (w.group(Delimiter::Brace, 1) ||
+                                 (w.ident("move", 1) && w.group(Delimiter::Brace, 2)))) {
+    w.copy(w.ident("move", 1) ? 2 : 1);
+    walk_block(w);
+    return true;
+  }
+  if (tree.is_ident("let")) {
+    w.copy();
+    walk_pat(w, true);
+    if (w.punct("=")) {
+      w.copy();
+      walk_expr(w, true, false);
+    }
+    return false;
+  }
+  if (tree.is_ident("return") || tree.is_ident("break") || tree.is_ident("yield") ||
+      tree.is_ident("become")) {
+    w.copy();
+    if (tree.is_ident("break") && w.lifetime()) w.copy(2);
+    if (walk_expr_starts(w)) walk_expr(w, no_struct, false);
+    return false;
+  }
+  if (tree.is_ident("continue")) {
+    w.copy();
+    if (w.lifetime()) w.copy(2);
+    return false;
+  }
+  if (tree.is_ident("box")) {
+    w.copy();
+    return walk_operand(w, no_struct);
+  }
+  if (walk_at_path_start(w)) {
+    // A macro call: its path is left alone, its tokens go by the token rule.
+    std::size_t n = w.punct("::") ? 2 : 0;
+    while (w.at(n) != nullptr && w.at(n)->is_ident() && w.punct("::", n + 1))
+      n += 3;
+    if (w.at(n) != nullptr && w.at(n)->is_ident() && w.punct("!", n + 1) &&
+        !w.punct("!=", n + 1) && w.at(n + 2) != nullptr && w.at(n + 2)->is_group()) {
+      w.copy(n + 2);
+      walk_macro_group(w);
+      return false;
+    }
+    walk_path(w, PathKind::Expr, no_struct);
+    if (w.group(Delimiter::Brace) && !no_struct) w.nested(walk_field_inits);
+    return false;
+  }
+  w.copy();
+  return false;
+}
+
+// A binary operator at the cursor: how many punctuation characters it takes.
+std::size_t walk_binary_operator(const Walk& w) {
+  static constexpr Str operators[] = {
+      "<<=", ">>=", "...", "..=", "&&", "||", "==", "!=", "<=", ">=", "<<", ">>", "+=",
+      "-=",  "*=",  "/=",  "%=",  "^=", "&=", "|=", "..", "+",  "-",  "*",  "/",  "%",
+      "^",   "&",   "|",   "<",   ">",  "=",
+  };
+  for (const Str op : operators) {
+    if (w.punct(op)) return op.size();
+  }
+  return 0;
+}
+
+void walk_expr(Walk& w, bool no_struct, bool statement) {
+  walk_deeper(w, [&] {
+    for (;;) {
+      if (w.done()) return;
+      // Prefix operators and a leading range.
+      while (w.punct("&") || w.punct("*") || w.punct("!") || w.punct("-")) {
+        const bool reference = w.punct("&");
+        w.copy();
+        if (reference && w.ident("raw") && (w.ident("const", 1) || w.ident("mut", 1))) {
+          w.copy(2);
+        } else if (reference && w.ident("mut")) {
+          w.copy();
+        }
+      }
+      if (w.punct("..")) {
+        w.copy(w.punct("..=") ? 3 : 2);
+        if (!walk_expr_starts(w) || (w.group(Delimiter::Brace) && no_struct)) return;
+      }
+      if (w.done() || !walk_expr_starts(w)) return;
+      const bool block_like = walk_operand(w, no_struct);
+      if (block_like && statement && !(w.punct("?") || (w.punct(".") && !w.punct("..")))) return;
+      // Postfix operators.
+      for (;;) {
+        if (w.punct("?")) {
+          w.copy();
+        } else if (w.punct(".") && !w.punct("..")) {
+          w.copy();
+          if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+          if (w.punct("::") && w.punct("<", 2)) {
+            w.copy(2);
+            walk_generic_args(w);
+          }
+        } else if (w.group(Delimiter::Parenthesis) || w.group(Delimiter::Bracket)) {
+          w.nested(walk_exprs);
+        } else {
+          break;
+        }
+      }
+      if (w.ident("as")) {
+        w.copy();
+        walk_type(w);
+      }
+      const std::size_t op = walk_binary_operator(w);
+      if (op == 0) return;
+      w.copy(op);
+    }
+  });
+}
+
+// ---- statements ------------------------------------------------------------------
+
+// Whether an item starts at the n-th token (past its attributes).
+bool walk_item_starts(const Walk& w, std::size_t n) {
+  const TokenTree* tree = w.at(n);
+  if (tree == nullptr || !tree->is_ident() || tree->is_raw()) return false;
+  static constexpr Str always[] = {"fn",  "struct", "enum", "impl", "trait", "mod",
+                                   "use", "extern", "type", "pub",  "macro"};
+  for (const Str word : always) {
+    if (tree->is_ident(word)) return true;
+  }
+  if (tree->is_ident("static") || tree->is_ident("const")) {
+    if (w.punct("|", n + 1) || w.group(Delimiter::Brace, n + 1) || w.ident("move", n + 1) ||
+        w.ident("static", n + 1)) {
+      return false;
+    }
+    if (w.ident("async", n + 1)) return !(w.punct("|", n + 2) || w.ident("move", n + 2));
+    return true;
+  }
+  if (tree->is_ident("unsafe")) {
+    return w.ident("fn", n + 1) || w.ident("impl", n + 1) || w.ident("trait", n + 1) ||
+           w.ident("extern", n + 1) || w.ident("mod", n + 1) || w.ident("auto", n + 1);
+  }
+  if (tree->is_ident("async")) {
+    return w.ident("fn", n + 1) || w.ident("unsafe", n + 1) || w.ident("extern", n + 1);
+  }
+  if (tree->is_ident("union")) {
+    const TokenTree* name = w.at(n + 1);
+    return name != nullptr && name->is_ident() && (name->is_raw() || !syntax::is_keyword(name->text()));
+  }
+  if (tree->is_ident("auto")) return w.ident("trait", n + 1);
+  if (tree->is_ident("default")) {
+    return w.ident("impl", n + 1) || w.ident("fn", n + 1) || w.ident("unsafe", n + 1) ||
+           w.ident("async", n + 1) || w.ident("const", n + 1) || w.ident("type", n + 1);
+  }
+  return false;
+}
+
+// A nested item, which keeps its own `Self` and `self`: copied up to its
+// `;` or through its braces. Only a `macro_rules!` definition is rewritten,
+// by the macro rule.
+void walk_item(Walk& w, std::size_t attrs) {
+  w.copy(attrs);
+  if (w.ident("macro_rules") && w.punct("!", 1)) {
+    w.copy(3);
+    if (w.at() != nullptr && w.at()->is_group()) {
+      const bool braced = w.group(Delimiter::Brace);
+      walk_macro_group(w);
+      if (!braced && w.punct(";")) w.copy();
+    }
+    return;
+  }
+  std::size_t depth = 0;
+  bool value = false;
+  while (!w.done()) {
+    const TokenTree& tree = *w.at();
+    if (!value && w.punct("->")) {
+      w.copy(2);
+      continue;
+    }
+    if (tree.is_punct(';') && (depth == 0 || value)) {
+      w.copy();
+      return;
+    }
+    if (!value && depth == 0 && tree.is_group(Delimiter::Brace)) {
+      w.copy();
+      if (w.punct(";")) w.copy();
+      return;
+    }
+    if (!value && tree.is_punct('<')) ++depth;
+    if (!value && tree.is_punct('>') && depth > 0) --depth;
+    if (!value && depth == 0 && tree.is_punct('=') && !w.punct("=>")) value = true;
+    w.copy();
+  }
+}
+
+void walk_stmts(Walk& w) {
+  if (w.punct(";")) {
+    w.copy();
+    return;
+  }
+  // Inner attributes at the top of a block stand for themselves.
+  if (w.punct("#") && w.punct("!", 1) && w.group(Delimiter::Bracket, 2)) {
+    w.copy(3);
+    return;
+  }
+  std::size_t attrs = 0;
+  while (w.punct("#", attrs) && w.group(Delimiter::Bracket, attrs + 1))
+    attrs += 2;
+  if (walk_item_starts(w, attrs) ||
+      (attrs == 0 && w.ident("macro_rules") && w.punct("!", 1) && w.at(2) != nullptr &&
+       w.at(2)->is_ident())) {
+    walk_item(w, attrs);
+    return;
+  }
+  w.copy(attrs);
+  if (w.ident("let")) {
+    w.copy();
+    walk_pat(w, true);
+    if (w.punct(":") && !w.punct("::")) {
+      w.copy();
+      walk_type(w);
+    }
+    if (w.punct("=") && !w.punct("==")) {
+      w.copy();
+      walk_expr(w, false, false);
+      if (w.ident("else")) {
+        w.copy();
+        walk_block(w);
+      }
+    }
+    if (w.punct(";")) w.copy();
+    return;
+  }
+  walk_expr(w, false, true);
+  if (w.punct(";")) w.copy();
+}
+
+}  // namespace
+
+// ---- the rewrite -------------------------------------------------------------------
+
+namespace {
+
+TokenStream replace_run(const SelfType& self_ty, const TokenStream& tokens, WalkFn walk) {
+  WalkState state{&self_ty};
+  TokenStream out = Walk::run(state, tokens, walk);
+  check(!state.too_deep, "the Self rewrite went deeper than the parse");
+  return out;
+}
+
+}  // namespace
+
+TokenStream ReplaceSelf::type(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_type_all);
+}
+
+TokenStream ReplaceSelf::bounds(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_bounds_all);
+}
+
+TokenStream ReplaceSelf::expr(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_expr_all);
+}
+
+TokenStream ReplaceSelf::pat(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_pat_all);
+}
+
+TokenStream ReplaceSelf::stmts(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_stmts);
+}
+
+TokenStream ReplaceSelf::macro_tokens(const TokenStream& tokens) const {
+  return replace_run(*self_ty_, tokens, walk_macro_tokens);
+}
+
+namespace {
+
+// The leaves of a run of tokens, as a stream, and back.
+TokenStream replace_leaves(const Node& node) {
+  TokenStream out;
+  out.reserve(node.children().size());
+  for (const Node& leaf : node.children())
+    out.push_back(leaf.token());
+  return out;
+}
+
+void replace_set_leaves(Node& node, const TokenStream& tokens) {
+  Vec<Node>& children = node.children();
+  children.clear();
+  for (const TokenTree& tree : tokens)
+    children.push_back(Node::leaf(tree));
+}
+
+}  // namespace
+
+void ReplaceSelf::visit(Node& node) const {
+  TokenStream (ReplaceSelf::*rule)(const TokenStream&) const = nullptr;
+  switch (node.kind()) {
+    case NodeKind::TypeTokens:
+      rule = &ReplaceSelf::type;
+      break;
+    case NodeKind::BoundsTokens:
+      rule = &ReplaceSelf::bounds;
+      break;
+    case NodeKind::ExprTokens:
+      rule = &ReplaceSelf::expr;
+      break;
+    case NodeKind::PatTokens:
+      rule = &ReplaceSelf::pat;
+      break;
+    case NodeKind::Block: {
+      Node& braces = node.at(0);
+      const TokenTree& group = braces.token();
+      const TokenStream content = stmts(group.stream());
+      if (!content.same_input_trees(group.stream())) {
+        braces.set_token(TokenTree::group(group.delimiter(), content, group.span(),
+                                          group.span_open(), group.span_close()));
+      }
+      return;
+    }
+    case NodeKind::Attribute:
+    case NodeKind::Visibility:
+    case NodeKind::Lifetime:
+    case NodeKind::Token:
+      return;
+    default:
+      for (Node& child : node.children())
+        visit(child);
+      return;
+  }
+  const TokenStream before = replace_leaves(node);
+  const TokenStream after = (this->*rule)(before);
+  if (!after.same_input_trees(before)) replace_set_leaves(node, after);
 }
 
 }  // namespace moorage::utils

@@ -1,8 +1,5 @@
 #include "moorage/derive/context.h"
 
-#include <string>
-#include <utility>
-
 #include "moorage/derive/enums.h"
 #include "moorage/derive/structs.h"
 #include "quote/quote.h"
@@ -23,37 +20,39 @@ using token::TokenTree;
 namespace {
 
 // `'name` as a lifetime's two tokens at the call site.
-TokenStream context_lifetime(const std::string& name) {
+TokenStream context_lifetime(const String& name) {
   return TokenStream{TokenTree::punct('\'', token::Spacing::Joint, token::call_site),
-                     TokenTree::ident(name.substr(1), token::call_site)};
+                     TokenTree::ident(name.view().substr(1), token::call_site)};
 }
 
 }  // namespace
 
-token::Result<Context> Context::create(UserType user_type, TypeKind kind) {
+token::Result<Context> Context::create(UserType user_type, TypeKind kind,
+                                       const TokenStream& item) {
   MOORAGE_TRY_ASSIGN(Args args, parse_args(user_type.attrs));
 
   const TokenTree& ident = user_type.ident;
-  const TokenTree* const names[] = {args.project ? &*args.project : nullptr,
-                                    args.project_ref ? &*args.project_ref : nullptr,
+  const TokenTree* const names[] = {args.project.get(), args.project_ref.get(),
                                     args.project_replace.ident()};
   for (const TokenTree* name : names) {
-    if (name != nullptr && name->text() == ident.text()) {
-      return Error::at(name->span(), "name `" + std::string(name->text()) +
-                                         "` is the same as the original type name");
+    if (name != nullptr && name->unraw() == ident.unraw()) {
+      String text("name `");
+      text += name->text();
+      text += "` is the same as the original type name";
+      return Error::at(name->span(), moorage::move(text));
     }
   }
 
   Context cx;
-  std::string lifetime = "'pin";
-  utils::determine_lifetime_name(lifetime, *user_type.generics, *user_type.where_clause);
+  String lifetime("'pin");
+  utils::determine_lifetime_name(lifetime, item);
   cx.projected.lifetime = context_lifetime(lifetime);
 
   cx.projected.generics = *user_type.generics;
-  Node bound = utils::insert_lifetime_and_bound(cx.projected.generics, cx.projected.lifetime,
-                                                syntax::type_generics(*user_type.generics), ident);
-  cx.projected.where_clause = *user_type.where_clause;
-  syntax::push_predicate(cx.projected.where_clause, std::move(bound));
+  const TokenStream bound = utils::insert_lifetime_and_bound(
+      cx.projected.generics, cx.projected.lifetime, syntax::type_generics(*user_type.generics),
+      ident);
+  cx.projected.where_clause = syntax::where_with(*user_type.where_clause, bound);
 
   cx.projected.own_name = args.project_replace.ident() != nullptr
                               ? *args.project_replace.ident()
@@ -69,8 +68,9 @@ token::Result<Context> Context::create(UserType user_type, TypeKind kind) {
   cx.kind = kind;
   cx.pinned_drop = args.pinned_drop;
   cx.unpin_mode = args.unpin_mode;
-  cx.project_replace = std::move(args.project_replace);
-  cx.user_type = std::move(user_type);
+  cx.project_replace = args.project_replace;
+  cx.krate = moorage::move(args.krate);
+  cx.user_type = moorage::move(user_type);
   return cx;
 }
 
@@ -82,15 +82,14 @@ token::Result<TokenStream> parse_derive(const TokenStream& input) {
   // The item's own type, `Foo<'a, T>`, takes the place of every `Self` in its
   // generics and fields, so that the types copied into the projections name
   // the item and not themselves.
-  const TokenStream self_tokens = quote::quote(
-      "#ident #ty_generics",
-      {{"ident", view.ident()}, {"ty_generics", syntax::type_generics(view.generics())}});
-  const Node self_ty = syntax::parse_generated(self_tokens, syntax::parse_type);
-  utils::ReplaceReceiver replace(self_ty);
+  TokenStream self_tokens{view.ident()};
+  self_tokens.append(syntax::type_generics(view.generics()));
+  const utils::SelfType self_ty(self_tokens);
+  const utils::ReplaceSelf replace(self_ty);
   replace.visit(view.generics());
   replace.visit(view.where_clause());
   if (item.is(NodeKind::ItemEnum)) {
-    replace.visit(item.children().back());
+    replace.visit(view.variants_group());
   } else if (Node* fields = view.fields()) {
     replace.visit(*fields);
   }
@@ -102,13 +101,13 @@ token::Result<TokenStream> parse_derive(const TokenStream& input) {
   UserType user_type{view.attrs(), &view.vis(), view.ident(), &view.generics(),
                      &view.where_clause()};
   const TypeKind kind = item.is(NodeKind::ItemEnum) ? TypeKind::Enum : TypeKind::Struct;
-  MOORAGE_TRY_ASSIGN(Context cx, Context::create(std::move(user_type), kind));
+  MOORAGE_TRY_ASSIGN(Context cx, Context::create(moorage::move(user_type), kind, input));
   if (kind == TypeKind::Struct) {
     MOORAGE_TRY(parse_struct(cx, view.fields(), generate));
   } else {
     MOORAGE_TRY(parse_enum(cx, item, generate));
   }
-  return std::move(generate).into_tokens(cx);
+  return moorage::move(generate).into_tokens(cx);
 }
 
 }  // namespace moorage::projection

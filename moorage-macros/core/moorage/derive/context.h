@@ -2,9 +2,8 @@
 // context every part of it shares, and the accumulator it writes into.
 #pragma once
 
-#include <optional>
-#include <vector>
-
+#include "base/maybe.h"
+#include "base/vec.h"
 #include "moorage/args.h"
 #include "syntax/node.h"
 #include "token/error.h"
@@ -32,29 +31,32 @@ struct ProjectedType {
   token::TokenTree mut_name;
   token::TokenTree ref_name;
   token::TokenTree own_name;
-  // `'pin`, or longer when the user's generics declare a clashing lifetime.
+  // `'pin`, or longer when the item writes a lifetime that starts with it.
   token::TokenStream lifetime;
   // The user's parameters after the lifetime (a Generics node).
   syntax::Node generics{syntax::NodeKind::Generics};
   // The user's predicates, then "{ident}{ty_generics}: {lifetime}".
-  syntax::Node where_clause{syntax::NodeKind::WhereClause};
+  token::TokenStream where_clause;
 };
 
 struct Context {
   // Parses the arguments and derives everything else from them and the
   // item: the names, the lifetime, the generics and the visibility.
-  static token::Result<Context> create(UserType user_type, TypeKind kind);
+  static token::Result<Context> create(UserType user_type, TypeKind kind,
+                                       const token::TokenStream& item);
 
   UserType user_type;
   ProjectedType projected;
   // The type of every pinned field, in the order the fields are visited.
-  std::vector<const syntax::Node*> pinned_fields;
+  Vec<const syntax::Node*> pinned_fields;
   TypeKind kind = TypeKind::Struct;
-  std::optional<token::SpanId> pinned_drop;
+  Maybe<token::SpanId> pinned_drop;
   UnpinMode unpin_mode;
   bool has_project = false;
   bool has_project_ref = false;
   ProjReplace project_replace;
+  // The runtime crate's path, which every generated path starts from.
+  token::TokenStream krate;
 };
 
 // The output being built: items the user can name stand before the wrapper

@@ -1,8 +1,5 @@
 #include "moorage/derive/enums.h"
 
-#include <vector>
-
-#include "moorage/derive/assembly.h"
 #include "moorage/derive/methods.h"
 #include "moorage/derive/owned.h"
 #include "moorage/derive/packed.h"
@@ -12,6 +9,7 @@
 
 namespace moorage::projection {
 
+using syntax::DeriveInputView;
 using syntax::Node;
 using syntax::NodeKind;
 using syntax::VariantView;
@@ -22,21 +20,13 @@ using token::TokenTree;
 
 namespace {
 
-std::vector<const Node*> enum_variants(const Node& item) {
-  std::vector<const Node*> out;
-  for (const Node& child : item.children().back().children()) {
-    if (child.is(NodeKind::Variant)) out.push_back(&child);
-  }
-  return out;
-}
-
 struct EnumPieces {
   TokenStream mut_variants, ref_variants, own_variants, mut_arms, ref_arms, own_arms;
 };
 
-token::Result<EnumPieces> visit_variants(Context& cx, const Node& item) {
+token::Result<EnumPieces> visit_variants(Context& cx, Node& item) {
   EnumPieces pieces;
-  for (const Node* node : enum_variants(item)) {
+  for (const Node* node : DeriveInputView(item).variants()) {
     const VariantView variant(*node);
     const TokenTree& ident = variant.ident();
     ProjectedFields f;
@@ -58,21 +48,22 @@ token::Result<EnumPieces> visit_variants(Context& cx, const Node& item) {
         {"mut_name", cx.projected.mut_name},
         {"ref_name", cx.projected.ref_name},
     };
-    quote::append(pieces.mut_variants, "#variant #mut_fields,", args);
-    quote::append(pieces.ref_variants, "#variant #ref_fields,", args);
-    quote::append(pieces.own_variants, "#variant #own_fields,", args);
-    quote::append(pieces.mut_arms, "Self::#variant #pattern => #mut_name::#variant #inits,", args);
-    quote::append(pieces.ref_arms, "Self::#variant #pattern => #ref_name::#variant #inits,", args);
-    quote::append(pieces.own_arms, "Self::#variant #pattern => { #own_body }", args);
+    quote::append<"#variant #mut_fields,">(pieces.mut_variants, args);
+    quote::append<"#variant #ref_fields,">(pieces.ref_variants, args);
+    quote::append<"#variant #own_fields,">(pieces.own_variants, args);
+    quote::append<"Self::#variant #pattern => #mut_name::#variant #inits,">(pieces.mut_arms, args);
+    quote::append<"Self::#variant #pattern => #ref_name::#variant #inits,">(pieces.ref_arms, args);
+    quote::append<"Self::#variant #pattern => { #own_body }">(pieces.own_arms, args);
   }
   return pieces;
 }
 
 }  // namespace
 
-token::Status validate_enum(const Node& item) {
-  const Node& braces = item.children().back();
-  const auto variants = enum_variants(item);
+token::Status validate_enum(Node& item) {
+  const DeriveInputView view(item);
+  const Node& braces = view.variants_group();
+  const Vec<const Node*> variants = view.variants();
   if (variants.empty()) {
     return Error::at(braces.token().span(),
                      "#[moorage] attribute may not be used on enums without variants");
@@ -104,52 +95,29 @@ token::Status validate_enum(const Node& item) {
   return token::Ok{};
 }
 
-token::Status parse_enum(Context& cx, const Node& item, GenerateTokens& generate) {
+token::Status parse_enum(Context& cx, Node& item, GenerateTokens& generate) {
   if (cx.project_replace.kind() == ProjReplace::Unnamed) {
     return Error::at(*cx.project_replace.span(),
                      "`project_replace` argument requires a value when used on enums");
   }
-  MOORAGE_TRY(ensure_not_packed(cx.user_type, std::nullopt));
+  MOORAGE_TRY(ensure_not_packed(cx, nullptr, true));
   MOORAGE_TRY(validate_enum(item));
   MOORAGE_TRY_ASSIGN(EnumPieces pieces, visit_variants(cx, item));
 
-  const UserType& user = cx.user_type;
-  const ProjectedType& projected = cx.projected;
-  const ProjLints lints = proj_allowed_lints(cx);
-  const char* const shape = "#lints #vis enum #name #generics #where { #variants }";
-  const TokenStream proj_generics = syntax::decl_generics(projected.generics);
-  const TokenStream proj_where = syntax::where_tokens(projected.where_clause);
-  if (cx.has_project) {
-    generate.extend(true, quote::quote(shape, {{"lints", lints.mut_lints},
-                                               {"vis", projected.vis},
-                                               {"name", projected.mut_name},
-                                               {"generics", proj_generics},
-                                               {"where", proj_where},
-                                               {"variants", pieces.mut_variants}}));
-  }
-  if (cx.has_project_ref) {
-    generate.extend(true, quote::quote(shape, {{"lints", lints.ref_lints},
-                                               {"vis", projected.vis},
-                                               {"name", projected.ref_name},
-                                               {"generics", proj_generics},
-                                               {"where", proj_where},
-                                               {"variants", pieces.ref_variants}}));
-  }
-  if (cx.project_replace.kind() == ProjReplace::Named) {
-    generate.extend(true, quote::quote(shape, {{"lints", lints.own_lints},
-                                               {"vis", projected.vis},
-                                               {"name", projected.own_name},
-                                               {"generics", syntax::decl_generics(*user.generics)},
-                                               {"where", syntax::where_tokens(*user.where_clause)},
-                                               {"variants", pieces.own_variants}}));
-  }
+  const TokenStream bodies[3] = {pieces.mut_variants, pieces.ref_variants, pieces.own_variants};
+  emit_projection_types(cx, generate, ProjectionShape::Enum, bodies);
 
+  const std::initializer_list<quote::Arg> args = {
+      {"mut_arms", pieces.mut_arms},
+      {"ref_arms", pieces.ref_arms},
+      {"own_arms", pieces.own_arms},
+      {"krate", cx.krate},
+  };
   const TokenStream mut_body =
-      quote::quote("match self.get_unchecked_mut() { #arms }", {{"arms", pieces.mut_arms}});
+      quote::quote<"match #krate::__private::Pin::get_unchecked_mut(self) { #mut_arms }">(args);
   const TokenStream ref_body =
-      quote::quote("match self.get_ref() { #arms }", {{"arms", pieces.ref_arms}});
-  const TokenStream own_body =
-      quote::quote("match &mut *__self_ptr { #arms }", {{"arms", pieces.own_arms}});
+      quote::quote<"match #krate::__private::Pin::get_ref(self) { #ref_arms }">(args);
+  const TokenStream own_body = quote::quote<"match &mut *__self_ptr { #own_arms }">(args);
   generate.extend(false, make_proj_impl(cx, mut_body, ref_body, own_body));
   return token::Ok{};
 }

@@ -10,9 +10,9 @@
 namespace moorage::projection {
 
 // Everything an enum generates, into `generate`; `item` is the ItemEnum.
-token::Status parse_enum(Context& cx, const syntax::Node& item, GenerateTokens& generate);
+token::Status parse_enum(Context& cx, syntax::Node& item, GenerateTokens& generate);
 
 // No variants, discriminants, `#[pin]` on a variant, no fields at all.
-token::Status validate_enum(const syntax::Node& item);
+token::Status validate_enum(syntax::Node& item);
 
 }  // namespace moorage::projection

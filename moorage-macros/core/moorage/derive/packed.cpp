@@ -21,18 +21,10 @@ token::Status packed_scan(const UserType& user, bool is_enum) {
     const TokenTree& list = *view.list();
     MOORAGE_TRY_ASSIGN(
         Node metas, syntax::parse_all(list.stream(), syntax::parse_meta_list, list.span_close()));
-    for (const Node& item : metas.children()) {
-      if (!item.is(NodeKind::Meta)) continue;
-      // A `$m:meta` fragment is a Meta that holds the Meta.
-      const Node* inner = &item;
-      while (inner->child(NodeKind::Path) == nullptr && inner->children().size() == 1 &&
-             inner->children()[0].is_group() && inner->children()[0].children().size() == 1) {
-        inner = &inner->children()[0].children()[0];
-      }
-      const Node& meta = *inner;
-      const Node* path = meta.child(NodeKind::Path);
-      if (path == nullptr || !syntax::PathView(*path).is_ident("packed")) continue;
-      const bool name_value = meta.children().size() > 1 && meta.children()[1].is_punct('=');
+    for (const Node& meta : metas.children()) {
+      if (!meta.is(NodeKind::Meta)) continue;
+      if (!syntax::PathView(meta.expect(NodeKind::Path)).is_ident("packed")) continue;
+      const bool name_value = meta.children().size() > 1 && meta.at(1).is_punct('=');
       if (is_enum) {
         return syntax::error_at(meta,
                                 "#[repr(packed)] attribute should be applied to a struct or union");
@@ -49,31 +41,32 @@ token::Status packed_scan(const UserType& user, bool is_enum) {
 
 }  // namespace
 
-token::Result<TokenStream> ensure_not_packed(const UserType& user,
-                                             std::optional<const Node*> fields) {
-  MOORAGE_TRY(packed_scan(user, !fields.has_value()));
-  if (!fields) return TokenStream{};
+token::Result<TokenStream> ensure_not_packed(const Context& cx, const Node* fields, bool is_enum) {
+  const UserType& user = cx.user_type;
+  MOORAGE_TRY(packed_scan(user, is_enum));
+  if (is_enum) return TokenStream{};
 
   TokenStream references;
-  if (*fields != nullptr) {
-    const auto list = syntax::fields_of(**fields);
+  if (fields != nullptr) {
+    const Vec<const Node*> list = syntax::fields_of(*fields);
     for (std::size_t i = 0; i < list.size(); ++i) {
       const Node* name = syntax::FieldView(*list[i]).ident();
+      String index;
+      index.append_number(i);
       const TokenTree member =
-          name != nullptr ? name->token() : TokenTree::literal(std::to_string(i), token::call_site);
-      quote::append(references, "let _ = &this.#member;", {{"member", member}});
+          name != nullptr ? name->token() : TokenTree::literal(index.view(), token::call_site);
+      quote::append<"let _ = &__this.#member;">(references, {{"member", member}});
     }
   }
-  return quote::quote(
+  return quote::quote<
       "#[forbid(unaligned_references, safe_packed_borrows)]"
-      "fn __assert_not_repr_packed #impl_generics (this: &#ident #ty_generics) #where_clause {"
+      "fn __assert_not_repr_packed #impl_generics (__this: &#ident #ty_generics) #where_clause {"
       "  #references"
-      "}",
-      {{"impl_generics", syntax::impl_generics(*user.generics)},
-       {"ident", user.ident},
-       {"ty_generics", syntax::type_generics(*user.generics)},
-       {"where_clause", syntax::where_tokens(*user.where_clause)},
-       {"references", references}});
+      "}">({{"impl_generics", syntax::impl_generics(*user.generics)},
+            {"ident", user.ident},
+            {"ty_generics", syntax::type_generics(*user.generics)},
+            {"where_clause", syntax::where_tokens(*user.where_clause)},
+            {"references", references}});
 }
 
 }  // namespace moorage::projection

@@ -2,8 +2,6 @@
 // so it cannot be pinned in place, nor even referenced.
 #pragma once
 
-#include <optional>
-
 #include "moorage/derive/context.h"
 #include "syntax/node.h"
 #include "token/error.h"
@@ -14,8 +12,8 @@ namespace moorage::projection {
 // its FieldsNamed or FieldsUnnamed, or nullptr when it is a unit struct)
 // returns a function that takes a reference to every field under `forbid`s
 // of the compiler's lints about references into packed structs; for an enum
-// (`fields` is nullopt) nothing.
-token::Result<token::TokenStream> ensure_not_packed(const UserType& user,
-                                                    std::optional<const syntax::Node*> fields);
+// (`is_enum`) nothing.
+token::Result<token::TokenStream> ensure_not_packed(const Context& cx, const syntax::Node* fields,
+                                                    bool is_enum);
 
 }  // namespace moorage::projection

@@ -1,0 +1,9 @@
+#include "base/fault.h"
+
+namespace moorage {
+
+void fault(const char* what) {
+  throw InternalFault{what};
+}
+
+}  // namespace moorage

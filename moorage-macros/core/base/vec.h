@@ -1,0 +1,151 @@
+// A growable array: the core's one sequence container.
+//
+// In place of std::vector, whose header and per-type instantiations cost a
+// large part of the core's build in every user's build. Indexing is always
+// checked: a wrong index is a bug, and a bug must become an internal-error
+// diagnostic, not undefined behaviour inside the compiler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <new>
+
+#include "base/fault.h"
+#include "base/move.h"
+
+namespace moorage {
+
+template <class T>
+class Vec {
+ public:
+  Vec() = default;
+  Vec(std::initializer_list<T> items) {
+    reserve(items.size());
+    for (const T& item : items)
+      new (data_ + size_++) T(item);
+  }
+  Vec(const Vec& other) { append(other); }
+  Vec(Vec&& other) noexcept : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  Vec& operator=(const Vec& other) {
+    if (this != &other) {
+      Vec copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+  Vec& operator=(Vec&& other) noexcept {
+    if (this != &other) {
+      Vec taken(moorage::move(other));
+      swap(taken);
+    }
+    return *this;
+  }
+  ~Vec() {
+    clear();
+    std::free(data_);
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+
+  T& operator[](std::size_t index) {
+    check(index < size_, "Vec index out of range");
+    return data_[index];
+  }
+  const T& operator[](std::size_t index) const {
+    check(index < size_, "Vec index out of range");
+    return data_[index];
+  }
+  T& front() { return (*this)[0]; }
+  const T& front() const { return (*this)[0]; }
+  T& back() { return (*this)[size_ - 1]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+
+  void reserve(std::size_t count) {
+    if (count > capacity_) grow(count);
+  }
+  void push_back(T value) {
+    if (size_ == capacity_) grow(capacity_ == 0 ? 4 : capacity_ * 2);
+    new (data_ + size_) T(moorage::move(value));
+    ++size_;
+  }
+  void pop_back() {
+    check(size_ > 0, "pop_back on an empty Vec");
+    data_[--size_].~T();
+  }
+  void append(const Vec& other) {
+    reserve(size_ + other.size_);
+    for (std::size_t i = 0; i < other.size_; ++i)
+      new (data_ + size_ + i) T(other.data_[i]);
+    size_ += other.size_;
+  }
+  // Inserts `value` before position `at` (at most size()).
+  void insert(std::size_t at, T value) {
+    check(at <= size_, "Vec insert position out of range");
+    push_back(moorage::move(value));
+    for (std::size_t i = size_ - 1; i > at; --i)
+      swap_items(data_[i], data_[i - 1]);
+  }
+  // Removes the items from `first` up to (not including) `last`.
+  void erase(std::size_t first, std::size_t last) {
+    check(first <= last && last <= size_, "Vec erase range out of range");
+    const std::size_t count = last - first;
+    for (std::size_t i = first; i + count < size_; ++i)
+      data_[i] = moorage::move(data_[i + count]);
+    for (std::size_t i = 0; i < count; ++i)
+      pop_back();
+  }
+  void erase(std::size_t at) { erase(at, at + 1); }
+  void clear() {
+    while (size_ > 0)
+      data_[--size_].~T();
+  }
+  void swap(Vec& other) noexcept {
+    T* data = data_;
+    const std::uint32_t size = size_;
+    const std::uint32_t capacity = capacity_;
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = data;
+    other.size_ = size;
+    other.capacity_ = capacity;
+  }
+
+ private:
+  static void swap_items(T& a, T& b) {
+    T held(moorage::move(a));
+    a = moorage::move(b);
+    b = moorage::move(held);
+  }
+
+  void grow(std::size_t capacity) {
+    check(capacity < (std::size_t{1} << 31), "Vec too large");
+    T* data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+    check(data != nullptr, "out of memory");
+    for (std::size_t i = 0; i < size_; ++i) {
+      new (data + i) T(moorage::move(data_[i]));
+      data_[i].~T();
+    }
+    std::free(data_);
+    data_ = data;
+    capacity_ = static_cast<std::uint32_t>(capacity);
+  }
+
+  T* data_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+}  // namespace moorage

@@ -1,0 +1,2 @@
+// Checks that debug and sanitizer builds run on every parse.
+#include "syntax/layout.cpp"

@@ -1,0 +1,3 @@
+// The part of the token layer that only the tools and tests use: the
+// compiler lexes for the macro, so the lexer stays out of what build.rs
+// compiles.
