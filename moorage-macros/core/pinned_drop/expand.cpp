@@ -61,7 +61,7 @@ Node expand_leaves(NodeKind kind, const TokenStream& tokens) {
 
 }  // namespace
 
-void expand_impl(Node& block, const TokenStream& krate) {
+token::Status expand_impl(Node& block, const TokenStream& krate) {
   syntax::append_attribute(block, expand_attribute(quote::quote_trees<"#[doc(hidden)]">()));
   ImplView impl(block);
 
@@ -120,13 +120,15 @@ void expand_impl(Node& block, const TokenStream& krate) {
     arg.children().push_back(Node::leaf(TokenTree::punct(':', Spacing::Alone, token::call_site)));
     arg.children().push_back(receiver_ty);
     *inner_sig.args()[0] = moorage::move(arg);
-    replace.visit(inner.expect(NodeKind::Signature));
+    MOORAGE_TRY(replace.visit(inner.expect(NodeKind::Signature)));
 
     // `fn __drop_inner() {}` first: the user's body cannot call the
     // function that holds it.
     TokenStream inner_body = statements.slice(0, inner_attrs);
     quote::append<"fn __drop_inner() {}">(inner_body);
-    inner_body.append(replace.stmts(statements.slice(inner_attrs, statements.size())));
+    MOORAGE_TRY_ASSIGN(const TokenStream rewritten,
+                       replace.stmts(statements.slice(inner_attrs, statements.size())));
+    inner_body.append(rewritten);
     inner.expect(NodeKind::Block).at(0).set_token(TokenTree::group(
         Delimiter::Brace, inner_body, braces.span(), braces.span_open(), braces.span_close()));
     // The allowance goes first, before the method's own attributes.
@@ -155,6 +157,7 @@ void expand_impl(Node& block, const TokenStream& krate) {
   quote::append<"__drop_inner(#self_);">(outer_body, {{"self_", self_keyword}});
   body.set_token(TokenTree::group(Delimiter::Brace, outer_body, braces.span(), braces.span_open(),
                                   braces.span_close()));
+  return token::Ok{};
 }
 
 }  // namespace moorage::pinned_drop

@@ -57,12 +57,12 @@ TokenStream attribute(TokenStream args, Node block) {
   auto krate = drop_read_args(args);
   const TokenStream path = krate.ok() ? *krate : projection::default_crate_path();
   token::Status checked = krate.ok() ? validate_impl(block) : token::Status(krate.error());
+  if (checked.ok()) checked = expand_impl(block, path);
   if (!checked.ok()) {
     TokenStream out = checked.error().to_compile_error();
     out.append(drop_placeholder(block, path));
     return out;
   }
-  expand_impl(block, path);
   syntax::append_attribute(block, *syntax::parse_all(quote::quote_trees<"#[allow(unused_qualifications)]">(),
                                                     syntax::parse_attribute));
   return syntax::to_tokens(block);

@@ -1,6 +1,6 @@
 // Exact comparison of token streams, for the tools and tests that hold the
 // parser and printer to the input: kinds, text, spacing, delimiters and
-// spans, at every depth.
+// spans, at every depth. Text runs compare by their text.
 #pragma once
 
 #include "token/span.h"
@@ -14,11 +14,13 @@ struct TreeDifference {
   // Differ and Missing: the expected tree; Differ and Extra: the actual one.
   const TokenTree* expected = nullptr;
   const TokenTree* actual = nullptr;
-  // Extra: where the stream that has it too many ends (its closing
-  // delimiter, or `end` at the top).
+  // Missing and Extra: where the stream that lacks a tree or has one too
+  // many ends (its group's closing delimiter, or `end` at the top).
   SpanId end = call_site;
 };
 
+// The first difference in source order, a group before its content. The
+// trees it points to belong to `expected` and `actual`.
 TreeDifference first_difference(const TokenStream& expected, const TokenStream& actual,
                                 SpanId end = call_site);
 

@@ -12,11 +12,11 @@
 //     numbers with suffixes); `x.0.1` has the float literal `0.1`.
 //
 // What it does not: identifiers are not NFC-normalised, and any non-ASCII
-// character outside a literal or comment is taken as part of an identifier.
+// character outside a literal or comment is taken as part of an identifier
+// (token/unicode.h).
 #pragma once
 
-#include <string_view>
-
+#include "base/str.h"
 #include "token/error.h"
 #include "token/source_map.h"
 #include "token/token_tree.h"
@@ -25,7 +25,8 @@ namespace moorage::token {
 
 // Lexes `source`, recording every span in `spans`. A lexing error (an
 // unterminated literal or comment, an unbalanced or mismatched delimiter, a
-// character that is no token) is located at the offending text.
-Result<TokenStream> lex(std::string_view source, SourceMap& spans);
+// character that is no token) is located at the offending text. The trees
+// own their text: `source` may go away after the call.
+Result<TokenStream> lex(Str source, SourceMap& spans);
 
 }  // namespace moorage::token

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "base/string.h"
+#include "base/vec.h"
 #include "token/span.h"
 
 namespace moorage::token {
@@ -30,21 +30,27 @@ class SourceMap {
     return static_cast<SpanId>(ranges_.size());
   }
 
-  // The range of a span, or nullptr for the call site and unknown ids.
+  // The range of a span, or nullptr for the call site and unknown ids. A
+  // span asked for at the mixed site is located where the span itself is.
   const SourceRange* find(SpanId span) const {
+    span &= ~mixed_site_flag;
     if (span == call_site || span > ranges_.size()) return nullptr;
     return &ranges_[span - 1];
   }
 
   // "line:column" of the start of a span, or "call site".
-  std::string describe(SpanId span) const {
+  String describe(SpanId span) const {
     const SourceRange* range = find(span);
     if (range == nullptr) return "call site";
-    return std::to_string(range->start.line) + ":" + std::to_string(range->start.column);
+    String text;
+    text.append_number(range->start.line);
+    text += ':';
+    text.append_number(range->start.column);
+    return text;
   }
 
  private:
-  std::vector<SourceRange> ranges_;
+  Vec<SourceRange> ranges_;
 };
 
 }  // namespace moorage::token

@@ -89,6 +89,8 @@ struct WalkState {
   const SelfType* self_ty;
   std::size_t depth = 0;
   bool too_deep = false;
+  // Where the walk went too deep.
+  SpanId deep_at = token::call_site;
 };
 
 class Walk {
@@ -147,7 +149,11 @@ class Walk {
 
   // Whether a deeper walk may start; past the limit the rewrite fails.
   bool enter() {
-    if (++state_->depth > syntax::max_parse_depth) state_->too_deep = true;
+    if (++state_->depth > syntax::max_parse_depth && !state_->too_deep) {
+      state_->too_deep = true;
+      const TokenTree* tree = at();
+      if (tree != nullptr) state_->deep_at = tree->is_group() ? tree->span_open() : tree->span();
+    }
     return !state_->too_deep;
   }
   void leave() { --state_->depth; }
@@ -164,15 +170,12 @@ class Walk {
 
 TokenStream Walk::run(WalkState& state, const TokenStream& tokens, WalkFn walk) {
   Walk inner(state, tokens);
-  if (inner.enter()) {
-    while (!inner.done()) {
-      const std::size_t before = inner.position();
-      walk(inner);
-      // Whatever the grammar here does not know goes through as it is.
-      if (inner.position() == before) inner.copy();
-    }
+  while (!inner.done()) {
+    const std::size_t before = inner.position();
+    walk(inner);
+    // Whatever the grammar here does not know goes through as it is.
+    if (inner.position() == before) inner.copy();
   }
-  inner.leave();
   return inner.finish();
 }
 
@@ -354,10 +357,10 @@ void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
     // A qualified self: `<T as Trait>::x`. Its type is a type, its trait a
     // trait; the path after it takes no `Self` rule.
     w.copy();
-    walk_deeper(w, [&] { walk_type(w); });
+    walk_type(w);
     if (w.ident("as")) {
       w.copy();
-      walk_deeper(w, [&] { walk_path(w, PathKind::Trait); });
+      walk_path(w, PathKind::Trait);
     }
     if (w.punct(">")) w.copy();
     walk_path_rest(w, kind);
@@ -422,9 +425,10 @@ void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
 }
 
 // `<...>`: types, lifetimes, const arguments, bindings and constraints.
+// The types inside count the nesting; the list itself does not.
 void walk_generic_args(Walk& w) {
   w.copy();  // `<`
-  walk_deeper(w, [&] {
+  {
     while (!w.done() && !w.punct(">")) {
       const std::size_t before = w.position();
       if (w.lifetime()) {
@@ -444,7 +448,7 @@ void walk_generic_args(Walk& w) {
       if (w.punct(",")) w.copy();
       if (w.position() == before) w.copy();
     }
-  });
+  }
   if (w.punct(">")) w.copy();
 }
 
@@ -1076,36 +1080,42 @@ void walk_stmts(Walk& w) {
 
 namespace {
 
-TokenStream replace_run(const SelfType& self_ty, const TokenStream& tokens, WalkFn walk) {
+token::Result<TokenStream> replace_run(const SelfType& self_ty, const TokenStream& tokens,
+                                       WalkFn walk) {
   WalkState state{&self_ty};
   TokenStream out = Walk::run(state, tokens, walk);
-  check(!state.too_deep, "the Self rewrite went deeper than the parse");
+  if (state.too_deep) {
+    String text("moorage cannot read code nested more than ");
+    text.append_number(syntax::max_parse_depth);
+    text += " levels deep";
+    return token::Error::too_deep(state.deep_at, moorage::move(text));
+  }
   return out;
 }
 
 }  // namespace
 
-TokenStream ReplaceSelf::type(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::type(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_type_all);
 }
 
-TokenStream ReplaceSelf::bounds(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::bounds(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_bounds_all);
 }
 
-TokenStream ReplaceSelf::expr(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::expr(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_expr_all);
 }
 
-TokenStream ReplaceSelf::pat(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::pat(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_pat_all);
 }
 
-TokenStream ReplaceSelf::stmts(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::stmts(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_stmts);
 }
 
-TokenStream ReplaceSelf::macro_tokens(const TokenStream& tokens) const {
+token::Result<TokenStream> ReplaceSelf::macro_tokens(const TokenStream& tokens) const {
   return replace_run(*self_ty_, tokens, walk_macro_tokens);
 }
 
@@ -1129,8 +1139,8 @@ void replace_set_leaves(Node& node, const TokenStream& tokens) {
 
 }  // namespace
 
-void ReplaceSelf::visit(Node& node) const {
-  TokenStream (ReplaceSelf::*rule)(const TokenStream&) const = nullptr;
+token::Status ReplaceSelf::visit(Node& node) const {
+  token::Result<TokenStream> (ReplaceSelf::*rule)(const TokenStream&) const = nullptr;
   switch (node.kind()) {
     case NodeKind::TypeTokens:
       rule = &ReplaceSelf::type;
@@ -1147,26 +1157,27 @@ void ReplaceSelf::visit(Node& node) const {
     case NodeKind::Block: {
       Node& braces = node.at(0);
       const TokenTree& group = braces.token();
-      const TokenStream content = stmts(group.stream());
+      MOORAGE_TRY_ASSIGN(const TokenStream content, stmts(group.stream()));
       if (!content.same_input_trees(group.stream())) {
         braces.set_token(TokenTree::group(group.delimiter(), content, group.span(),
                                           group.span_open(), group.span_close()));
       }
-      return;
+      return token::Ok{};
     }
     case NodeKind::Attribute:
     case NodeKind::Visibility:
     case NodeKind::Lifetime:
     case NodeKind::Token:
-      return;
+      return token::Ok{};
     default:
       for (Node& child : node.children())
-        visit(child);
-      return;
+        MOORAGE_TRY(visit(child));
+      return token::Ok{};
   }
   const TokenStream before = replace_leaves(node);
-  const TokenStream after = (this->*rule)(before);
+  MOORAGE_TRY_ASSIGN(const TokenStream after, (this->*rule)(before));
   if (!after.same_input_trees(before)) replace_set_leaves(node, after);
+  return token::Ok{};
 }
 
 }  // namespace moorage::utils

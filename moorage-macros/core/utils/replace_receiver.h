@@ -28,6 +28,7 @@
 #pragma once
 
 #include "syntax/node.h"
+#include "token/error.h"
 #include "token/token_tree.h"
 
 namespace moorage::utils {
@@ -53,20 +54,22 @@ class ReplaceSelf {
   explicit ReplaceSelf(const SelfType& self_ty) : self_ty_(&self_ty) {}
 
   // Each returns the rewritten tokens, or `tokens` itself when nothing
-  // changed, so that untouched input goes back to the compiler as it came.
-  token::TokenStream type(const token::TokenStream& tokens) const;
-  token::TokenStream bounds(const token::TokenStream& tokens) const;
-  token::TokenStream expr(const token::TokenStream& tokens) const;
-  token::TokenStream pat(const token::TokenStream& tokens) const;
+  // changed, so that untouched input goes back to the compiler as it came;
+  // or an error of kind TooDeep for code nested deeper than the parser
+  // takes.
+  token::Result<token::TokenStream> type(const token::TokenStream& tokens) const;
+  token::Result<token::TokenStream> bounds(const token::TokenStream& tokens) const;
+  token::Result<token::TokenStream> expr(const token::TokenStream& tokens) const;
+  token::Result<token::TokenStream> pat(const token::TokenStream& tokens) const;
   // The statements of a block.
-  token::TokenStream stmts(const token::TokenStream& tokens) const;
+  token::Result<token::TokenStream> stmts(const token::TokenStream& tokens) const;
   // The token rule, for a macro call's tokens: `self` becomes `__self`
   // and `Self` the self type, `<Foo<T>>` when a `::` follows.
-  token::TokenStream macro_tokens(const token::TokenStream& tokens) const;
+  token::Result<token::TokenStream> macro_tokens(const token::TokenStream& tokens) const;
 
   // Rewrites the node and everything under it in place: its runs of tokens
   // by their kind, and a Block's braces as statements.
-  void visit(syntax::Node& node) const;
+  token::Status visit(syntax::Node& node) const;
 
   const SelfType& self_ty() const { return *self_ty_; }
 

@@ -86,12 +86,12 @@ token::Result<TokenStream> parse_derive(const TokenStream& input) {
   self_tokens.append(syntax::type_generics(view.generics()));
   const utils::SelfType self_ty(self_tokens);
   const utils::ReplaceSelf replace(self_ty);
-  replace.visit(view.generics());
-  replace.visit(view.where_clause());
+  MOORAGE_TRY(replace.visit(view.generics()));
+  MOORAGE_TRY(replace.visit(view.where_clause()));
   if (item.is(NodeKind::ItemEnum)) {
-    replace.visit(view.variants_group());
+    MOORAGE_TRY(replace.visit(view.variants_group()));
   } else if (Node* fields = view.fields()) {
-    replace.visit(*fields);
+    MOORAGE_TRY(replace.visit(*fields));
   }
 
   if (item.is(NodeKind::ItemUnion)) {

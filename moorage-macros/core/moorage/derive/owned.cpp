@@ -73,15 +73,15 @@ token::Status check_replace_sized(const Context& cx, const Node& fields) {
     unsized = true;
   }
   if (!unsized) return token::Ok{};
-  String text("`project_replace` moves the whole value, which must be `Sized`, but the last field");
+  String text("`project_replace` needs a `Sized` type, but the last field");
   if (last.ident() != nullptr) {
     text += " `";
     text += last.ident()->token().text();
     text += "`";
   }
-  text += " may not be: it has the type `";
+  text += " has the type `";
   text += token::to_text(syntax::to_tokens(last.ty()));
-  text += "`";
+  text += "`, which may not be `Sized`";
   return Error::at(*cx.project_replace.span(), moorage::move(text));
 }
 
