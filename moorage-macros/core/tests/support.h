@@ -69,8 +69,7 @@ String compact(const token::TokenStream& tokens);
 
 // Whether `actual` holds exactly the trees of `expected`: kinds, text,
 // spacing, delimiters and spans, at every depth. `why` says where not.
-bool same_tokens(const token::TokenStream& expected, const token::TokenStream& actual,
-                 String* why);
+bool same_tokens(const token::TokenStream& expected, const token::TokenStream& actual, String* why);
 
 // ---- errors ----------------------------------------------------------------------
 

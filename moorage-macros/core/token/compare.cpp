@@ -35,8 +35,10 @@ TreeDifference first_difference(const TokenStream& expected, const TokenStream& 
     const TokenStream& a = *frame.actual;
     const std::size_t i = frame.index++;
     if (i == e.size() || i == a.size()) {
-      if (e.size() > a.size()) return TreeDifference{TreeDifference::Missing, &e[i], nullptr, frame.end};
-      if (a.size() > e.size()) return TreeDifference{TreeDifference::Extra, nullptr, &a[i], frame.end};
+      if (e.size() > a.size())
+        return TreeDifference{TreeDifference::Missing, &e[i], nullptr, frame.end};
+      if (a.size() > e.size())
+        return TreeDifference{TreeDifference::Extra, nullptr, &a[i], frame.end};
       stack.pop_back();
       continue;
     }

@@ -353,8 +353,8 @@ class Lexer {
     if (next == '#' || next == '"' || next == '\'') {
       // Since edition 2021 an identifier written directly before one of
       // these is a reserved prefix, not an identifier.
-      return error_at(start,
-                      lexer_message({"prefix `", text_.substr(start, pos_ - start), "` is unknown"}));
+      return error_at(
+          start, lexer_message({"prefix `", text_.substr(start, pos_ - start), "` is unknown"}));
     }
     trees().push_back(TokenTree::ident(text_.substr(start, pos_ - start), span(start, pos_)));
     return Ok{};
@@ -427,8 +427,8 @@ class Lexer {
     LexerOpenGroup group = moorage::move(open_.back());
     open_.pop_back();
     const SpanId whole = spans_.add(SourceRange{group.start, position(i + 1)});
-    trees().push_back(TokenTree::group(group.delimiter, TokenStream(moorage::move(group.trees)), whole,
-                                       group.open_span, close_span));
+    trees().push_back(TokenTree::group(group.delimiter, TokenStream(moorage::move(group.trees)),
+                                       whole, group.open_span, close_span));
     pos_ = i + 1;
     return Ok{};
   }
@@ -483,8 +483,8 @@ class Lexer {
     const std::size_t first = start + 1;
     const char32_t c1 = at(first);
     const char32_t c2 = at(first + width(first));
-    const bool can_be_lifetime =
-        c2 != '\'' && first < text_.size() && (unicode::is_id_start(c1) || lexer_is_ascii_digit(c1));
+    const bool can_be_lifetime = c2 != '\'' && first < text_.size() &&
+                                 (unicode::is_id_start(c1) || lexer_is_ascii_digit(c1));
     if (!can_be_lifetime) return quoted(start, first, LexerQuoted::Char);
 
     if (c1 == 'r' && c2 == '#' && unicode::is_id_start(at(first + 2))) {
@@ -509,8 +509,8 @@ class Lexer {
       return error_at(start, "character literal may only contain one codepoint");
     }
     if (byte(pos_) == '#' && !lexer_is_ascii_digit(c1)) {
-      return error_at(start,
-                      lexer_message({"prefix `", text_.substr(start, pos_ - start), "` is unknown"}));
+      return error_at(
+          start, lexer_message({"prefix `", text_.substr(start, pos_ - start), "` is unknown"}));
     }
     if (lexer_is_ascii_digit(c1)) return error_at(start, "lifetimes cannot start with a number");
     return push_lifetime(start);
@@ -571,7 +571,7 @@ class Lexer {
                          : kind == LexerQuoted::Byte    ? "unterminated byte constant"
                          : kind == LexerQuoted::Str     ? "unterminated double quote string"
                          : kind == LexerQuoted::ByteStr ? "unterminated double quote byte string"
-                                                      : "unterminated C string";
+                                                        : "unterminated C string";
       return error_at(content - 1, what);
     }
     MOORAGE_TRY(check_escapes(start, content, end - 1, kind));
@@ -592,9 +592,9 @@ class Lexer {
     if (byte(i) != '"' || i >= text_.size()) {
       if (i >= text_.size()) return error_at(start, "unterminated raw string");
       return error_at(
-          start,
-          lexer_message({"found invalid character; only `#` is allowed in raw string delimitation: ",
-                         lexer_quote_char(at(i))}));
+          start, lexer_message(
+                     {"found invalid character; only `#` is allowed in raw string delimitation: ",
+                      lexer_quote_char(at(i))}));
     }
     const std::size_t content = i + 1;
     std::size_t close = content;
@@ -661,10 +661,7 @@ class Lexer {
         continue;
       }
       if (single && (c == '\n' || c == '\t' || c == '\'' || c == '\r')) {
-        const Str escaped = c == '\n'   ? "\\n"
-                            : c == '\t' ? "\\t"
-                            : c == '\r' ? "\\r"
-                                        : "'";
+        const Str escaped = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\r' ? "\\r" : "'";
         return error_at(i, lexer_message({bytes ? "byte" : "character",
                                           " constant must be escaped: `", escaped, "`"}));
       }
@@ -753,9 +750,9 @@ class Lexer {
         break;
       }
       default:
-        return error_at(backslash + 1,
-                        lexer_message({bytes ? "unknown byte escape: `" : "unknown character escape: `",
-                                       lexer_quote_char(c), "`"}));
+        return error_at(backslash + 1, lexer_message({bytes ? "unknown byte escape: `"
+                                                            : "unknown character escape: `",
+                                                      lexer_quote_char(c), "`"}));
     }
     if (kind == LexerQuoted::CStr && value == 0) {
       return error_at(backslash, "null characters in C string literals are not supported");
@@ -832,9 +829,9 @@ class Lexer {
       for (std::size_t k = start + 2; k < digits_end; ++k) {
         const char d = text_[k];
         if (d != '_' && d - '0' >= base) {
-          return error_at(k, lexer_message({"invalid digit for a base ",
-                                            lexer_number(static_cast<std::size_t>(base)),
-                                            " literal"}));
+          return error_at(
+              k, lexer_message({"invalid digit for a base ",
+                                lexer_number(static_cast<std::size_t>(base)), " literal"}));
         }
       }
     }
