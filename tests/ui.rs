@@ -10,7 +10,9 @@
 //! - `// edition:2015` compiles it as that edition (2021 otherwise);
 //!   `// edition:2015 2018 2024` once as each, with one expected output;
 //! - `// clippy` compiles it with clippy-driver, with the pedantic and
-//!   nursery groups on, so that the lints of generated code are checked too.
+//!   nursery groups on, so that the lints of generated code are checked too;
+//! - `// extern: NAME` gives the case the runtime crate under another name,
+//!   as a renamed dependency does (`NAME = { package = "moorage" }`).
 //!
 //! After a deliberate change, `MOORAGE_UI_OVERWRITE=1 cargo test -p
 //! moorage-tests --test ui` writes the new outputs; review them in the diff.
@@ -90,21 +92,39 @@ fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Optio
         .find_map(|d| d.strip_prefix("edition:"))
         .map_or_else(|| vec!["2021"], |list| list.split_whitespace().collect());
     let clippy = directives.contains(&"clippy");
+    let name = directives
+        .iter()
+        .find_map(|d| d.strip_prefix("extern:"))
+        .map_or("moorage", str::trim);
     let reports: Vec<String> = editions
         .iter()
-        .filter_map(|edition| run_edition(setup, ui_dir, case, edition, clippy, overwrite))
+        .filter_map(|edition| {
+            run_edition(setup, ui_dir, case, Options { edition, clippy, name }, overwrite)
+        })
         .collect();
     (!reports.is_empty()).then(|| reports.join("\n\n"))
+}
+
+/// How one case is compiled.
+struct Options<'a> {
+    edition: &'a str,
+    clippy: bool,
+    /// The name the runtime crate goes by.
+    name: &'a str,
 }
 
 fn run_edition(
     setup: &Setup,
     ui_dir: &Path,
     case: &Path,
-    edition: &str,
-    clippy: bool,
+    options: Options<'_>,
     overwrite: bool,
 ) -> Option<String> {
+    let Options {
+        edition,
+        clippy,
+        name,
+    } = options;
     let stem = case
         .file_stem()
         .and_then(|s| s.to_str())
@@ -128,7 +148,7 @@ fn run_edition(
         .arg("--out-dir")
         .arg(&setup.out_dir)
         .arg("--extern")
-        .arg(format!("moorage={}", setup.extern_moorage.display()))
+        .arg(format!("{name}={}", setup.extern_moorage.display()))
         .arg("-L")
         .arg(format!("dependency={}", setup.deps.display()))
         .arg(case)

@@ -266,6 +266,11 @@ pub mod __private {
 
     /// The drop hook of a type declared with `#[moorage(PinnedDrop)]`; its
     /// generated `Drop` implementation calls `PinnedDrop::drop`.
+    #[diagnostic::on_unimplemented(
+        message = "`{Self}` has `#[moorage(PinnedDrop)]` but no `#[pinned_drop] impl PinnedDrop`",
+        label = "this asks for a drop hook",
+        note = "write the hook: `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or leave out the `PinnedDrop` argument"
+    )]
     pub trait PinnedDrop {
         /// Runs the user's drop code.
         ///

@@ -106,7 +106,10 @@ token::Result<TokenStream> read_crate_path(ParseStream& input, const TokenTree& 
                            "expected `crate = <path>`, found `crate =`");
   }
   const TokenTree* first = input.peek();
-  if (first->is_literal()) {
+  const bool string = first->is_literal() &&
+                      (first->text().starts_with("\"") || first->text().starts_with("r\"") ||
+                       first->text().starts_with("r#"));
+  if (string) {
     const TokenTree literal = input.advance();
     return args_path_from_string(literal);
   }
