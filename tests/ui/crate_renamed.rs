@@ -5,6 +5,9 @@
 #![deny(warnings)]
 #![allow(dead_code)]
 
+// 2015 needs it to name the crate at all; 2021 takes it as well.
+pub extern crate pinproj;
+
 use std::pin::Pin;
 
 mod facade {

@@ -36,7 +36,7 @@ Maybe<SpanId> ProjReplace::span() const {
 
 TokenStream default_crate_path() {
   // Trees rather than text: the drop hook gives them the span of the trait.
-  return quote::quote_trees<"::moorage">();
+  return quote::quote_trees("::moorage");
 }
 
 namespace {
@@ -106,9 +106,9 @@ token::Result<TokenStream> read_crate_path(ParseStream& input, const TokenTree& 
                            "expected `crate = <path>`, found `crate =`");
   }
   const TokenTree* first = input.peek();
-  const bool string = first->is_literal() &&
-                      (first->text().starts_with("\"") || first->text().starts_with("r\"") ||
-                       first->text().starts_with("r#"));
+  const bool string =
+      first->is_literal() && (first->text().starts_with("\"") || first->text().starts_with("r\"") ||
+                              first->text().starts_with("r#"));
   if (string) {
     const TokenTree literal = input.advance();
     return args_path_from_string(literal);

@@ -43,8 +43,9 @@ token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenS
   TokenStream out;
   for (const Node& attr : attrs)
     syntax::print(attr, out);
-  quote::append<"#[derive(#krate::__private::__MoorageInternalDerive)] #[pin(__private(#args))]">(
-      out, {{"krate", krate}, {"args", args}});
+  quote::append(out,
+                "#[derive(#krate::__private::__MoorageInternalDerive)] #[pin(__private(#args))]",
+                {{"krate", krate}, {"args", args}});
   // The rest of the item as it came: its visibility, keyword and body.
   const std::uint32_t from = item.position();
   while (!item.empty())

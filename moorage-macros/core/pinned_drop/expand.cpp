@@ -41,7 +41,7 @@ std::size_t expand_inner_attributes(const TokenStream& body) {
 // edition.
 TokenStream expand_trait_path(const TokenStream& krate, SpanId span) {
   TokenStream path = utils::respan_tokens(krate, span);
-  quote::append_spanned<"::__private::PinnedDrop">(path, span);
+  quote::append_spanned(path, "::__private::PinnedDrop", span);
   if (path.size() >= 2 && path[0].is_punct(':') && path[1].is_punct(':')) {
     TokenStream rooted;
     rooted.push_back(TokenTree::punct(':', Spacing::Joint, token::resolved_at_mixed_site(span)));
@@ -62,7 +62,7 @@ Node expand_leaves(NodeKind kind, const TokenStream& tokens) {
 }  // namespace
 
 token::Status expand_impl(Node& block, const TokenStream& krate) {
-  syntax::append_attribute(block, expand_attribute(quote::quote_trees<"#[doc(hidden)]">()));
+  syntax::append_attribute(block, expand_attribute(quote::quote_trees("#[doc(hidden)]")));
   ImplView impl(block);
 
   Node& trait_path = *impl.trait_path();
@@ -102,8 +102,8 @@ token::Status expand_impl(Node& block, const TokenStream& krate) {
   Node inner = method;
   {
     SignatureView inner_sig(inner.expect(NodeKind::Signature));
-    inner_sig.name().set_token(TokenTree::ident(token::Text::borrowed("__drop_inner"),
-                                                token::call_site));
+    inner_sig.name().set_token(
+        TokenTree::ident(token::Text::borrowed("__drop_inner"), token::call_site));
     inner_sig.generics() = generics;
     inner_sig.where_clause() = where_clause;
     Node pattern(NodeKind::PatTokens);
@@ -125,15 +125,17 @@ token::Status expand_impl(Node& block, const TokenStream& krate) {
     // `fn __drop_inner() {}` first: the user's body cannot call the
     // function that holds it.
     TokenStream inner_body = statements.slice(0, inner_attrs);
-    quote::append<"fn __drop_inner() {}">(inner_body);
+    quote::append(inner_body, "fn __drop_inner() {}");
     MOORAGE_TRY_ASSIGN(const TokenStream rewritten,
                        replace.stmts(statements.slice(inner_attrs, statements.size())));
     inner_body.append(rewritten);
-    inner.expect(NodeKind::Block).at(0).set_token(TokenTree::group(
-        Delimiter::Brace, inner_body, braces.span(), braces.span_open(), braces.span_close()));
+    inner.expect(NodeKind::Block)
+        .at(0)
+        .set_token(TokenTree::group(Delimiter::Brace, inner_body, braces.span(), braces.span_open(),
+                                    braces.span_close()));
     // The allowance goes first, before the method's own attributes.
     inner.children().insert(
-        0, expand_attribute(quote::quote_trees<"#[allow(clippy::needless_pass_by_value)]">()));
+        0, expand_attribute(quote::quote_trees("#[allow(clippy::needless_pass_by_value)]")));
   }
 
   // The method itself: `unsafe`, no `mut self`, and a body that calls the
@@ -154,7 +156,7 @@ token::Status expand_impl(Node& block, const TokenStream& krate) {
       Node::leaf(TokenTree::ident(token::Text::borrowed("unsafe"), token::call_site)));
   TokenStream outer_body = statements.slice(0, inner_attrs);
   outer_body.append(syntax::to_tokens(inner));
-  quote::append<"__drop_inner(#self_);">(outer_body, {{"self_", self_keyword}});
+  quote::append(outer_body, "__drop_inner(#self_);", {{"self_", self_keyword}});
   body.set_token(TokenTree::group(Delimiter::Brace, outer_body, braces.span(), braces.span_open(),
                                   braces.span_close()));
   return token::Ok{};

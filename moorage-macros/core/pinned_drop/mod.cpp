@@ -24,13 +24,14 @@ namespace {
 TokenStream drop_placeholder(Node& block, const TokenStream& krate) {
   ImplView view(block);
   if (!is_path_type(view.self_ty())) return {};
-  return quote::quote<
+  return quote::quote(
       "impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {"
       "  unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}"
-      "}">({{"impl_generics", syntax::impl_generics(view.generics())},
-            {"self_ty", view.self_ty()},
-            {"where_clause", view.where_clause()},
-            {"krate", krate}});
+      "}",
+      {{"impl_generics", syntax::impl_generics(view.generics())},
+       {"self_ty", view.self_ty()},
+       {"where_clause", view.where_clause()},
+       {"krate", krate}});
 }
 
 // The arguments: nothing, or `crate = path`, which names the runtime crate.
@@ -63,8 +64,9 @@ TokenStream attribute(TokenStream args, Node block) {
     out.append(drop_placeholder(block, path));
     return out;
   }
-  syntax::append_attribute(block, *syntax::parse_all(quote::quote_trees<"#[allow(unused_qualifications)]">(),
-                                                    syntax::parse_attribute));
+  syntax::append_attribute(block,
+                           *syntax::parse_all(quote::quote_trees("#[allow(unused_qualifications)]"),
+                                              syntax::parse_attribute));
   return syntax::to_tokens(block);
 }
 

@@ -86,9 +86,9 @@ bool is_path_type(const Node& ty) {
   if (t.empty()) return false;
   if (t[0].is_punct('<')) return true;  // qualified: `<T as Tr>::Out`
   if (t[0].is_punct(':')) return true;  // `::a::B`
-  if (!t[0].is_ident() || t[0].is_ident("dyn") || t[0].is_ident("impl") ||
-      t[0].is_ident("fn") || t[0].is_ident("unsafe") || t[0].is_ident("extern") ||
-      t[0].is_ident("for") || t[0].is_ident("_")) {
+  if (!t[0].is_ident() || t[0].is_ident("dyn") || t[0].is_ident("impl") || t[0].is_ident("fn") ||
+      t[0].is_ident("unsafe") || t[0].is_ident("extern") || t[0].is_ident("for") ||
+      t[0].is_ident("_")) {
     return false;
   }
   // A path, not a macro call or a 2015 trait object with bounds.
@@ -113,7 +113,8 @@ token::Status validate_sig(Node& method) {
   if (!output.empty()) {
     const Node& ty = output.children().back();
     const TokenStream t = validate_type_tokens(ty);
-    const bool unit = t.size() == 1 && t[0].is_group(Delimiter::Parenthesis) && t[0].stream().empty();
+    const bool unit =
+        t.size() == 1 && t[0].is_group(Delimiter::Parenthesis) && t[0].stream().empty();
     if (!unit) return syntax::error_at(ty, "method `drop` must return the unit type");
   }
 
@@ -137,7 +138,8 @@ token::Status validate_sig(Node& method) {
   }
 
   if (const Node* unsafe_keyword = sig.unsafe_keyword()) {
-    return Error::at(unsafe_keyword->token().span(), "implementing the method `drop` is not unsafe");
+    return Error::at(unsafe_keyword->token().span(),
+                     "implementing the method `drop` is not unsafe");
   }
   return token::Ok{};
 }

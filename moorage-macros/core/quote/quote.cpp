@@ -11,6 +11,37 @@ using token::TokenTree;
 
 namespace {
 
+bool ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool ident_char(char c) {
+  return ident_start(c) || (c >= '0' && c <= '9');
+}
+bool space(char c) {
+  return c == ' ' || c == '\n' || c == '\t';
+}
+bool punct(char c) {
+  for (const char p : Str("=<>!~+-*/%^&|@.,;:#$?'")) {
+    if (p == c) return true;
+  }
+  return false;
+}
+bool opens(char c) {
+  return c == '(' || c == '[' || c == '{';
+}
+bool closes(char c) {
+  return c == ')' || c == ']' || c == '}';
+}
+Delimiter delimiter_of(char c) {
+  return c == '(' || c == ')'   ? Delimiter::Parenthesis
+         : c == '[' || c == ']' ? Delimiter::Bracket
+                                : Delimiter::Brace;
+}
+// `#name` at `at`.
+bool placeholder(Str text, std::size_t at) {
+  return text[at] == '#' && at + 1 < text.size() && ident_start(text[at + 1]);
+}
+
 struct QuoteFrame {
   Delimiter delimiter;
   TokenStream content;
@@ -19,14 +50,13 @@ struct QuoteFrame {
 // A punctuation character is joint with a directly following one; a
 // lifetime after it is not punctuation.
 bool quote_joint_follows(Str text, std::size_t at) {
-  if (at >= text.size() || !detail::punct(text.data()[at])) return false;
-  return !(text.data()[at] == '\'' && at + 1 < text.size() &&
-           detail::ident_start(text.data()[at + 1]));
+  if (at >= text.size() || !punct(text.data()[at])) return false;
+  return !(text.data()[at] == '\'' && at + 1 < text.size() && ident_start(text.data()[at + 1]));
 }
 
 Str quote_word(Str text, std::size_t& at) {
   const std::size_t start = at;
-  while (at < text.size() && detail::ident_char(text.data()[at]))
+  while (at < text.size() && ident_char(text.data()[at]))
     ++at;
   return text.substr(start, at - start);
 }
@@ -39,25 +69,25 @@ void lex_fixed(TokenStream& out, Str text, SpanId span) {
   std::size_t at = 0;
   while (at < text.size()) {
     const char c = text.data()[at];
-    if (detail::space(c)) {
+    if (space(c)) {
       ++at;
-    } else if (detail::opens(c)) {
-      open.push_back(QuoteFrame{detail::delimiter_of(c), TokenStream()});
+    } else if (opens(c)) {
+      open.push_back(QuoteFrame{delimiter_of(c), TokenStream()});
       ++at;
-    } else if (detail::closes(c)) {
+    } else if (closes(c)) {
       check(!open.empty(), "unbalanced template text");
       QuoteFrame frame = moorage::move(open.back());
       open.pop_back();
       current().push_back(TokenTree::group(frame.delimiter, moorage::move(frame.content), span));
       ++at;
-    } else if (c == '\'' && at + 1 < text.size() && detail::ident_start(text.data()[at + 1])) {
+    } else if (c == '\'' && at + 1 < text.size() && ident_start(text.data()[at + 1])) {
       ++at;
       current().push_back(TokenTree::punct('\'', Spacing::Joint, span));
       current().push_back(TokenTree::ident(Text::borrowed(quote_word(text, at)), span));
-    } else if (detail::ident_start(c)) {
+    } else if (ident_start(c)) {
       const Str name = quote_word(text, at);
       if (name == "r" && at + 1 < text.size() && text.data()[at] == '#' &&
-          detail::ident_start(text.data()[at + 1])) {
+          ident_start(text.data()[at + 1])) {
         const std::size_t start = at - 1;
         ++at;
         quote_word(text, at);
@@ -68,11 +98,10 @@ void lex_fixed(TokenStream& out, Str text, SpanId span) {
     } else if (c >= '0' && c <= '9') {
       current().push_back(TokenTree::literal(Text::borrowed(quote_word(text, at)), span));
     } else {
-      check(detail::punct(c), "a character that is no token in template text");
+      check(punct(c), "a character that is no token in template text");
       ++at;
-      current().push_back(
-          TokenTree::punct(c, quote_joint_follows(text, at) ? Spacing::Joint : Spacing::Alone,
-                           span));
+      current().push_back(TokenTree::punct(
+          c, quote_joint_follows(text, at) ? Spacing::Joint : Spacing::Alone, span));
     }
   }
   check(open.empty(), "unclosed group in template text");
@@ -92,46 +121,126 @@ void Arg::append_to(TokenStream& out) const {
   }
 }
 
-namespace detail {
+namespace {
 
-void instantiate(TokenStream& out, Str text, const Op* ops, std::size_t count, SpanId span,
-                 bool runs, std::initializer_list<Arg> args) {
-  Vec<QuoteFrame> open;
-  auto current = [&]() -> TokenStream& { return open.empty() ? out : open.back().content; };
-  for (std::size_t i = 0; i < count; ++i) {
-    const Op& op = ops[i];
-    const Str piece = text.substr(op.start, op.length);
-    switch (op.kind) {
-      case Op::Text:
-        if (runs) {
-          current().push_back(TokenTree::text_run(Text::borrowed(piece)));
-        } else {
-          lex_fixed(current(), piece, span);
-        }
-        break;
-      case Op::Arg: {
-        const Arg* found = nullptr;
-        for (const Arg& arg : args) {
-          if (arg.name == piece) found = &arg;
-        }
-        check(found != nullptr, "a template names an argument it was not given");
-        found->append_to(current());
-        break;
-      }
-      case Op::Open:
-        open.push_back(QuoteFrame{op.delimiter, TokenStream()});
-        break;
-      case Op::Close: {
-        QuoteFrame frame = moorage::move(open.back());
-        open.pop_back();
-        current().push_back(TokenTree::group(frame.delimiter, moorage::move(frame.content), span));
-        break;
-      }
-    }
+// Where the group that opens at `at` ends, and whether an argument stands
+// anywhere inside it.
+struct GroupScan {
+  std::size_t end;
+  bool has_placeholder;
+};
+GroupScan scan_group(Str text, std::size_t at) {
+  std::size_t depth = 0;
+  bool found = false;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (opens(c)) ++depth;
+    if (closes(c) && --depth == 0) return GroupScan{i + 1, found};
+    if (placeholder(text, i)) found = true;
   }
+  fault("unclosed group in a template");
 }
 
-}  // namespace detail
+const Arg& find_arg(std::initializer_list<Arg> args, Str name) {
+  for (const Arg& arg : args) {
+    if (arg.name == name) return arg;
+  }
+  fault("a template names an argument it was not given");
+}
+
+// Splits `text` as it goes: the fixed text between arguments is one run
+// (white space at its end dropped), a group that holds an argument is built
+// here, and an argument is appended where it stands.
+void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
+                 std::initializer_list<Arg> args) {
+  Vec<QuoteFrame> open;
+  auto current = [&]() -> TokenStream& { return open.empty() ? out : open.back().content; };
+  std::size_t at = 0;
+  std::size_t run_start = 0;
+  bool in_run = false;
+  auto flush = [&](std::size_t end) {
+    if (!in_run) return;
+    while (end > run_start && space(text[end - 1]))
+      --end;
+    const Str piece = text.substr(run_start, end - run_start);
+    if (runs) {
+      current().push_back(TokenTree::text_run(Text::borrowed(piece)));
+    } else {
+      lex_fixed(current(), piece, span);
+    }
+    in_run = false;
+  };
+  auto text_from = [&](std::size_t start) {
+    if (!in_run) {
+      run_start = start;
+      in_run = true;
+    }
+  };
+  while (at < text.size()) {
+    const char c = text[at];
+    if (space(c)) {
+      ++at;
+    } else if (placeholder(text, at)) {
+      flush(at);
+      std::size_t end = at + 1;
+      while (end < text.size() && ident_char(text[end]))
+        ++end;
+      find_arg(args, text.substr(at + 1, end - at - 1)).append_to(current());
+      at = end;
+    } else if (opens(c)) {
+      const GroupScan group = scan_group(text, at);
+      if (!group.has_placeholder) {
+        text_from(at);
+        at = group.end;
+      } else {
+        flush(at);
+        open.push_back(QuoteFrame{delimiter_of(c), TokenStream()});
+        ++at;
+      }
+    } else if (closes(c)) {
+      check(!open.empty(), "unbalanced group in a template");
+      flush(at);
+      QuoteFrame frame = moorage::move(open.back());
+      open.pop_back();
+      current().push_back(TokenTree::group(frame.delimiter, moorage::move(frame.content), span));
+      ++at;
+    } else {
+      check(ident_char(c) || punct(c), "a character that is no token in a template");
+      text_from(at);
+      ++at;
+    }
+  }
+  flush(at);
+  check(open.empty(), "unclosed group in a template");
+}
+
+}  // namespace
+
+TokenStream quote(Str text, std::initializer_list<Arg> args) {
+  TokenStream out;
+  instantiate(out, text, token::call_site, true, args);
+  return out;
+}
+
+TokenStream quote_trees(Str text, std::initializer_list<Arg> args) {
+  TokenStream out;
+  instantiate(out, text, token::call_site, false, args);
+  return out;
+}
+
+TokenStream quote_spanned(Str text, SpanId span, std::initializer_list<Arg> args) {
+  TokenStream out;
+  instantiate(out, text, span, span == token::call_site, args);
+  return out;
+}
+
+void append(TokenStream& out, Str text, std::initializer_list<Arg> args) {
+  instantiate(out, text, token::call_site, true, args);
+}
+
+void append_spanned(TokenStream& out, Str text, SpanId span, std::initializer_list<Arg> args) {
+  instantiate(out, text, span, span == token::call_site, args);
+}
 
 namespace {
 

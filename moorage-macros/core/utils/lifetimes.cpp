@@ -55,8 +55,8 @@ void insert_lifetime(Node& generics, const TokenStream& lifetime) {
 TokenStream insert_lifetime_and_bound(Node& generics, const TokenStream& lifetime,
                                       const TokenStream& type_generics, const TokenTree& ident) {
   insert_lifetime(generics, lifetime);
-  return quote::quote<"#ident #type_generics: #lifetime">(
-      {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
+  return quote::quote("#ident #type_generics: #lifetime",
+                      {{"ident", ident}, {"type_generics", type_generics}, {"lifetime", lifetime}});
 }
 
 Node determine_visibility(const Node& visibility) {
@@ -67,9 +67,9 @@ Node determine_visibility(const Node& visibility) {
     lowered.children().push_back(Node::leaf(TokenTree::ident(token::Text::borrowed("pub"), span)));
     Vec<Node> inner;
     inner.push_back(Node::leaf(crate));
-    lowered.children().push_back(Node::group(
-        TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
-        moorage::move(inner)));
+    lowered.children().push_back(
+        Node::group(TokenTree::group(token::Delimiter::Parenthesis, TokenStream{crate}, span),
+                    moorage::move(inner)));
     return lowered;
   }
   return visibility;

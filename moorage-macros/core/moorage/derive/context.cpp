@@ -27,8 +27,7 @@ TokenStream context_lifetime(const String& name) {
 
 }  // namespace
 
-token::Result<Context> Context::create(UserType user_type, TypeKind kind,
-                                       const TokenStream& item) {
+token::Result<Context> Context::create(UserType user_type, TypeKind kind, const TokenStream& item) {
   MOORAGE_TRY_ASSIGN(Args args, parse_args(user_type.attrs));
 
   const TokenTree& ident = user_type.ident;
@@ -49,9 +48,9 @@ token::Result<Context> Context::create(UserType user_type, TypeKind kind,
   cx.projected.lifetime = context_lifetime(lifetime);
 
   cx.projected.generics = *user_type.generics;
-  const TokenStream bound = utils::insert_lifetime_and_bound(
-      cx.projected.generics, cx.projected.lifetime, syntax::type_generics(*user_type.generics),
-      ident);
+  const TokenStream bound =
+      utils::insert_lifetime_and_bound(cx.projected.generics, cx.projected.lifetime,
+                                       syntax::type_generics(*user_type.generics), ident);
   cx.projected.where_clause = syntax::where_with(*user_type.where_clause, bound);
 
   cx.projected.own_name = args.project_replace.ident() != nullptr

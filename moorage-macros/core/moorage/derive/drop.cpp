@@ -12,17 +12,20 @@ TokenStream make_drop_impl(const Context& cx) {
   const TokenStream impl_generics = syntax::impl_generics(*user.generics);
   const TokenStream ty_generics = syntax::type_generics(*user.generics);
   const TokenStream where_clause = syntax::where_tokens(*user.where_clause);
-  const TokenStream unsafe_keyword = quote::quote<"unsafe">();
+  const TokenStream unsafe_keyword = quote::quote("unsafe");
   const token::TokenTree ban = quote::format_ident("{}MustNotImplDrop", user.ident);
   // The list refers to its arguments, which all outlive it.
   const std::initializer_list<quote::Arg> args = {
-      {"impl_generics", impl_generics}, {"ident", user.ident},
-      {"ty_generics", ty_generics},     {"where_clause", where_clause},
-      {"unsafe", unsafe_keyword},       {"ban", ban},
+      {"impl_generics", impl_generics},
+      {"ident", user.ident},
+      {"ty_generics", ty_generics},
+      {"where_clause", where_clause},
+      {"unsafe", unsafe_keyword},
+      {"ban", ban},
       {"krate", cx.krate},
   };
   if (cx.pinned_drop) {
-    return quote::quote_spanned<
+    return quote::quote_spanned(
         "impl #impl_generics #krate::__private::Drop for #ident #ty_generics #where_clause {"
         "  #[allow(clippy::missing_inline_in_public_items)]"
         "  fn drop(&mut self) {"
@@ -31,9 +34,10 @@ TokenStream make_drop_impl(const Context& cx) {
         "      #krate::__private::PinnedDrop::drop(__pinned_self);"
         "    }"
         "  }"
-        "}">(*cx.pinned_drop, args);
+        "}",
+        *cx.pinned_drop, args);
   }
-  return quote::quote<
+  return quote::quote(
       "trait #ban {}"
       "#[allow(clippy::drop_bounds, drop_bounds)]"
       "impl<T: #krate::__private::Drop> #ban for T {}"
@@ -41,7 +45,8 @@ TokenStream make_drop_impl(const Context& cx) {
       "#[doc(hidden)]"
       "impl #impl_generics #krate::__private::PinnedDrop for #ident #ty_generics #where_clause {"
       "  unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}"
-      "}">(args);
+      "}",
+      args);
 }
 
 }  // namespace moorage::projection

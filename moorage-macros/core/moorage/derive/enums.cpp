@@ -48,12 +48,12 @@ token::Result<EnumPieces> visit_variants(Context& cx, Node& item) {
         {"mut_name", cx.projected.mut_name},
         {"ref_name", cx.projected.ref_name},
     };
-    quote::append<"#variant #mut_fields,">(pieces.mut_variants, args);
-    quote::append<"#variant #ref_fields,">(pieces.ref_variants, args);
-    quote::append<"#variant #own_fields,">(pieces.own_variants, args);
-    quote::append<"Self::#variant #pattern => #mut_name::#variant #inits,">(pieces.mut_arms, args);
-    quote::append<"Self::#variant #pattern => #ref_name::#variant #inits,">(pieces.ref_arms, args);
-    quote::append<"Self::#variant #pattern => { #own_body }">(pieces.own_arms, args);
+    quote::append(pieces.mut_variants, "#variant #mut_fields,", args);
+    quote::append(pieces.ref_variants, "#variant #ref_fields,", args);
+    quote::append(pieces.own_variants, "#variant #own_fields,", args);
+    quote::append(pieces.mut_arms, "Self::#variant #pattern => #mut_name::#variant #inits,", args);
+    quote::append(pieces.ref_arms, "Self::#variant #pattern => #ref_name::#variant #inits,", args);
+    quote::append(pieces.own_arms, "Self::#variant #pattern => { #own_body }", args);
   }
   return pieces;
 }
@@ -114,10 +114,10 @@ token::Status parse_enum(Context& cx, Node& item, GenerateTokens& generate) {
       {"krate", cx.krate},
   };
   const TokenStream mut_body =
-      quote::quote<"match #krate::__private::Pin::get_unchecked_mut(self) { #mut_arms }">(args);
+      quote::quote("match #krate::__private::Pin::get_unchecked_mut(self) { #mut_arms }", args);
   const TokenStream ref_body =
-      quote::quote<"match #krate::__private::Pin::get_ref(self) { #ref_arms }">(args);
-  const TokenStream own_body = quote::quote<"match &mut *__self_ptr { #own_arms }">(args);
+      quote::quote("match #krate::__private::Pin::get_ref(self) { #ref_arms }", args);
+  const TokenStream own_body = quote::quote("match &mut *__self_ptr { #own_arms }", args);
   generate.extend(false, make_proj_impl(cx, mut_body, ref_body, own_body));
   return token::Ok{};
 }

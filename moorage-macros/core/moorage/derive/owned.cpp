@@ -15,17 +15,16 @@ using token::TokenTree;
 TokenStream proj_own_body(const Context& cx, const TokenTree* variant,
                           const TokenStream& initialisers, const Vec<TokenTree>& pinned) {
   const TokenStream own_path =
-      variant == nullptr
-          ? TokenStream{cx.projected.own_name}
-          : quote::quote<"#own_name::#variant">(
-                {{"own_name", cx.projected.own_name}, {"variant", *variant}});
+      variant == nullptr ? TokenStream{cx.projected.own_name}
+                         : quote::quote("#own_name::#variant", {{"own_name", cx.projected.own_name},
+                                                                {"variant", *variant}});
   TokenStream guards;
   for (std::size_t i = pinned.size(); i-- > 0;) {
-    quote::append<"let __guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);">(
-        guards, {{"binding", pinned[i]}, {"krate", cx.krate}});
+    quote::append(guards, "let __guard = #krate::__private::UnsafeDropInPlaceGuard::new(#binding);",
+                  {{"binding", pinned[i]}, {"krate", cx.krate}});
   }
-  return quote::quote<"let __result = #own_path #initialisers; { #guards } __result">(
-      {{"own_path", own_path}, {"initialisers", initialisers}, {"guards", guards}});
+  return quote::quote("let __result = #own_path #initialisers; { #guards } __result",
+                      {{"own_path", own_path}, {"initialisers", initialisers}, {"guards", guards}});
 }
 
 namespace {
@@ -40,9 +39,8 @@ bool owned_is_maybe_unsized_param(const Context& cx, const TokenTree& name) {
     return false;
   };
   for (const Node* param : syntax::generic_params(*cx.user_type.generics)) {
-    if (param->is(NodeKind::TypeParam) && param->at(syntax::attributes(*param).size())
-                                              .token()
-                                              .is_name(name.unraw())) {
+    if (param->is(NodeKind::TypeParam) &&
+        param->at(syntax::attributes(*param).size()).token().is_name(name.unraw())) {
       if (maybe_unsized(syntax::open_invisible(syntax::to_tokens(*param)))) return true;
     }
   }

@@ -55,18 +55,19 @@ token::Result<TokenStream> ensure_not_packed(const Context& cx, const Node* fiel
       index.append_number(i);
       const TokenTree member =
           name != nullptr ? name->token() : TokenTree::literal(index.view(), token::call_site);
-      quote::append<"let _ = &__this.#member;">(references, {{"member", member}});
+      quote::append(references, "let _ = &__this.#member;", {{"member", member}});
     }
   }
-  return quote::quote<
+  return quote::quote(
       "#[forbid(unaligned_references, safe_packed_borrows)]"
       "fn __assert_not_repr_packed #impl_generics (__this: &#ident #ty_generics) #where_clause {"
       "  #references"
-      "}">({{"impl_generics", syntax::impl_generics(*user.generics)},
-            {"ident", user.ident},
-            {"ty_generics", syntax::type_generics(*user.generics)},
-            {"where_clause", syntax::where_tokens(*user.where_clause)},
-            {"references", references}});
+      "}",
+      {{"impl_generics", syntax::impl_generics(*user.generics)},
+       {"ident", user.ident},
+       {"ty_generics", syntax::type_generics(*user.generics)},
+       {"where_clause", syntax::where_tokens(*user.where_clause)},
+       {"references", references}});
 }
 
 }  // namespace moorage::projection

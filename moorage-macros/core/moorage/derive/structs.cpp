@@ -19,7 +19,8 @@ using token::TokenTree;
 
 namespace {
 
-constexpr Str structs_zero_fields = "#[moorage] attribute may not be used on structs with zero fields";
+constexpr Str structs_zero_fields =
+    "#[moorage] attribute may not be used on structs with zero fields";
 
 // Whether a field's type keeps the meaning it has as a field when it is
 // written behind a reference. A reference sets the default lifetime of the
@@ -52,10 +53,10 @@ bool structs_keeps_meaning_behind_reference(const Node& ty) {
 // The field's type as the projection types write it behind a reference.
 TokenStream structs_behind_reference(const Context& cx, const Node& ty) {
   if (structs_keeps_meaning_behind_reference(ty)) {
-    return TokenStream{TokenTree::group(Delimiter::Parenthesis, syntax::to_tokens(ty),
-                                        token::call_site)};
+    return TokenStream{
+        TokenTree::group(Delimiter::Parenthesis, syntax::to_tokens(ty), token::call_site)};
   }
-  return quote::quote<"#krate::__private::Same<#ty>">({{"krate", cx.krate}, {"ty", ty}});
+  return quote::quote("#krate::__private::Same<#ty>", {{"krate", cx.krate}, {"ty", ty}});
 }
 
 }  // namespace
@@ -95,25 +96,26 @@ token::Result<ProjectedFields> visit_fields(Context& cx, const TokenTree* varian
         {"behind", behind},         {"binding", binding},       {"lifetime", lifetime},
         {"krate", cx.krate},
     };
-    quote::append<"#field_name #binding,">(pattern, pieces);
+    quote::append(pattern, "#field_name #binding,", pieces);
     if (pin != nullptr) {
-      quote::append<"#field_vis #field_name #krate::__private::Pin<&#lifetime mut #behind>,">(
-          mut_fields, pieces);
-      quote::append<"#field_vis #field_name #krate::__private::Pin<&#lifetime #behind>,">(
-          ref_fields, pieces);
-      quote::append<"#field_vis #field_name #krate::__private::PhantomData<#ty>,">(own_fields,
-                                                                                  pieces);
-      quote::append<"#field_name #krate::__private::Pin::new_unchecked(#binding),">(field_inits,
-                                                                                   pieces);
-      quote::append<"#field_name #krate::__private::PhantomData,">(own_inits, pieces);
+      quote::append(mut_fields,
+                    "#field_vis #field_name #krate::__private::Pin<&#lifetime mut #behind>,",
+                    pieces);
+      quote::append(ref_fields,
+                    "#field_vis #field_name #krate::__private::Pin<&#lifetime #behind>,", pieces);
+      quote::append(own_fields, "#field_vis #field_name #krate::__private::PhantomData<#ty>,",
+                    pieces);
+      quote::append(field_inits, "#field_name #krate::__private::Pin::new_unchecked(#binding),",
+                    pieces);
+      quote::append(own_inits, "#field_name #krate::__private::PhantomData,", pieces);
       cx.pinned_fields.push_back(&ty);
       pinned.push_back(binding);
     } else {
-      quote::append<"#field_vis #field_name &#lifetime mut #behind,">(mut_fields, pieces);
-      quote::append<"#field_vis #field_name &#lifetime #behind,">(ref_fields, pieces);
-      quote::append<"#field_vis #field_name #ty,">(own_fields, pieces);
-      quote::append<"#field_name #binding,">(field_inits, pieces);
-      quote::append<"#field_name #krate::__private::ptr::read(#binding),">(own_inits, pieces);
+      quote::append(mut_fields, "#field_vis #field_name &#lifetime mut #behind,", pieces);
+      quote::append(ref_fields, "#field_vis #field_name &#lifetime #behind,", pieces);
+      quote::append(own_fields, "#field_vis #field_name #ty,", pieces);
+      quote::append(field_inits, "#field_name #binding,", pieces);
+      quote::append(own_inits, "#field_name #krate::__private::ptr::read(#binding),", pieces);
     }
   }
 
@@ -144,8 +146,8 @@ void emit_projection_types(const Context& cx, GenerateTokens& generate, Projecti
   // name lets code match on it; a struct's always does (the owned one when
   // asked for), inside the wrapper unless named.
   const Kind kinds[3] = {
-      {!is_enum || cx.has_project, is_enum || cx.has_project, &lints.mut_lints,
-       &projected.mut_name, false},
+      {!is_enum || cx.has_project, is_enum || cx.has_project, &lints.mut_lints, &projected.mut_name,
+       false},
       {!is_enum || cx.has_project_ref, is_enum || cx.has_project_ref, &lints.ref_lints,
        &projected.ref_name, false},
       {is_enum ? replace == ProjReplace::Named : replace != ProjReplace::Absent,
@@ -170,15 +172,15 @@ void emit_projection_types(const Context& cx, GenerateTokens& generate, Projecti
     switch (shape) {
       case ProjectionShape::NamedStruct:
         generate.extend(kind.expose,
-                        quote::quote<"#lints #vis struct #name #generics #where #body">(args));
+                        quote::quote("#lints #vis struct #name #generics #where #body", args));
         break;
       case ProjectionShape::TupleStruct:
         generate.extend(kind.expose,
-                        quote::quote<"#lints #vis struct #name #generics #body #where;">(args));
+                        quote::quote("#lints #vis struct #name #generics #body #where;", args));
         break;
       case ProjectionShape::Enum:
         generate.extend(kind.expose,
-                        quote::quote<"#lints #vis enum #name #generics #where { #body }">(args));
+                        quote::quote("#lints #vis enum #name #generics #where { #body }", args));
         break;
     }
   }
@@ -194,23 +196,24 @@ token::Status parse_struct(Context& cx, const Node* fields, GenerateTokens& gene
       visit_fields(cx, nullptr, *fields, named ? Delimiter::Brace : Delimiter::Parenthesis));
 
   const TokenStream bodies[3] = {f.mut_fields, f.ref_fields, f.own_fields};
-  emit_projection_types(cx, generate,
-                        named ? ProjectionShape::NamedStruct : ProjectionShape::TupleStruct,
-                        bodies);
+  emit_projection_types(
+      cx, generate, named ? ProjectionShape::NamedStruct : ProjectionShape::TupleStruct, bodies);
 
   const std::initializer_list<quote::Arg> args = {
-      {"pattern", f.pattern},       {"inits", f.field_inits},
-      {"own_body", f.own_body},     {"mut_name", cx.projected.mut_name},
-      {"ref_name", cx.projected.ref_name}, {"krate", cx.krate},
+      {"pattern", f.pattern},
+      {"inits", f.field_inits},
+      {"own_body", f.own_body},
+      {"mut_name", cx.projected.mut_name},
+      {"ref_name", cx.projected.ref_name},
+      {"krate", cx.krate},
   };
-  const TokenStream mut_body = quote::quote<
-      "let Self #pattern = #krate::__private::Pin::get_unchecked_mut(self); #mut_name #inits">(
+  const TokenStream mut_body = quote::quote(
+      "let Self #pattern = #krate::__private::Pin::get_unchecked_mut(self); #mut_name #inits",
       args);
-  const TokenStream ref_body =
-      quote::quote<"let Self #pattern = #krate::__private::Pin::get_ref(self); #ref_name #inits">(
-          args);
+  const TokenStream ref_body = quote::quote(
+      "let Self #pattern = #krate::__private::Pin::get_ref(self); #ref_name #inits", args);
   const TokenStream own_body =
-      quote::quote<"let Self #pattern = &mut *__self_ptr; #own_body">(args);
+      quote::quote("let Self #pattern = &mut *__self_ptr; #own_body", args);
   generate.extend(false, make_proj_impl(cx, mut_body, ref_body, own_body));
   generate.extend(false, packed_check);
   return token::Ok{};
