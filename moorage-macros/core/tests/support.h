@@ -3,6 +3,8 @@
 // the core's strings in GoogleTest's messages.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <ostream>
 #include <span>
@@ -29,6 +31,33 @@ std::ostream& operator<<(std::ostream& out, Str text);
 std::ostream& operator<<(std::ostream& out, const String& text);
 
 }  // namespace moorage
+
+namespace testing::internal {
+
+// Compared with one of the core's strings, a C string prints as text, as it
+// does compared with a std::string; GoogleTest would print its address.
+template <>
+class FormatForComparison<const char*, moorage::Str> {
+ public:
+  static std::string Format(const char* value) { return PrintToString(value); }
+};
+template <>
+class FormatForComparison<const char*, moorage::String> {
+ public:
+  static std::string Format(const char* value) { return PrintToString(value); }
+};
+template <>
+class FormatForComparison<char*, moorage::Str> {
+ public:
+  static std::string Format(char* value) { return PrintToString(value); }
+};
+template <>
+class FormatForComparison<char*, moorage::String> {
+ public:
+  static std::string Format(char* value) { return PrintToString(value); }
+};
+
+}  // namespace testing::internal
 
 namespace moorage::test {
 
