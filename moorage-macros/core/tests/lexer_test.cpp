@@ -137,7 +137,7 @@ TEST(Lexer, Spacing) {
       {"-> => ..= <<= ...", "p:-J p:> p:=J p:> p:.J p:.J p:= p:<J p:<J p:= p:.J p:.J p:."},
       {"#![x]", "p:#J p:! [ i:x ]"},
       {"1..2", "l:1 p:.J p:. l:2"},
-      // A comment or whitespace between two characters parts them.
+      // A comment or whitespace between two characters separates them.
       {"h+/*c*/+i", "i:h p:+ p:+ i:i"},
       {"h+//c\n+i h+ +i", "i:h p:+ p:+ i:i i:h p:+ p:+ i:i"},
       {"+/// d\nx", "p:+ p:# [ i:doc p:= l:\" d\" ] i:x"},
