@@ -208,7 +208,7 @@ class LayoutChecker {
       case LayoutPattern::Seq:
         return match_seq(p, 0, c, at, k);
       case LayoutPattern::Repeat:
-        return match_repeat(p, 0, c, at, k);
+        return match_repeat(p, c, at, k);
       case LayoutPattern::Keyword: {
         // A word is one identifier leaf; punctuation is a leaf per character.
         const bool word = std::isalpha(static_cast<unsigned char>(p.text[0])) || p.text[0] == '_';
@@ -268,16 +268,31 @@ class LayoutChecker {
                  [&](std::size_t next) { return match_seq(p, i + 1, c, next, k); });
   }
 
-  bool match_repeat(const LayoutPattern& p, std::size_t count, const Vec<Node>& c, std::size_t at,
-                    const Cont& k) {
-    // Greedy first, then fewer; a repetition must move on to repeat again.
-    if (count < p.max &&
-        match(*p.parts[0], c, at, [&](std::size_t next) {
-          return next > at && match_repeat(p, count + 1, c, next, k);
-        })) {
-      return true;
+  bool match_repeat(const LayoutPattern& p, const Vec<Node>& c, std::size_t at, const Cont& k) {
+    // The positions that one repetition or more reaches, found breadth
+    // first rather than by a recursion per repetition, which long lists (a
+    // table of thousands of elements) would take past the stack. A
+    // repetition must move on to repeat again.
+    std::vector<bool> reached(c.size() + 1, false);
+    std::vector<std::size_t> frontier{at};
+    for (std::size_t count = 0; count < p.max && !frontier.empty(); ++count) {
+      std::vector<std::size_t> next;
+      for (const std::size_t from : frontier) {
+        match(*p.parts[0], c, from, [&](std::size_t end) {
+          if (end > from && !reached[end]) {
+            reached[end] = true;
+            next.push_back(end);
+          }
+          return false;
+        });
+      }
+      frontier = std::move(next);
     }
-    return count >= p.min && k(at);
+    // Greedy first: the farthest end, then nearer ones.
+    for (std::size_t end = c.size(); end > at; --end) {
+      if (reached[end] && k(end)) return true;
+    }
+    return p.min == 0 && k(at);
   }
 
   std::vector<PatternPtr> patterns_;

@@ -23,9 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/node.h"
-#include "syntax/parse.h"
-#include "syntax/parse_stream.h"
 #include "token/compare.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
@@ -156,6 +155,10 @@ struct Totals {
   double seconds = 0;
 };
 
+std::string to_std(moorage::Str text) {
+  return std::string(text.data(), text.size());
+}
+
 void report(const std::string& path, const SourceMap& spans, SpanId span, const std::string& what) {
   std::printf("%s:%s: %s\n", path.c_str(), spans.describe(span).c_str(), what.c_str());
 }
@@ -169,18 +172,18 @@ void check_file(const std::string& path, bool bench, bool verbose, Totals& total
     return;
   }
   SourceMap spans;
-  auto tokens = moorage::token::lex(source, spans);
+  auto tokens = moorage::token::lex(moorage::Str(source.data(), source.size()), spans);
   if (!tokens) {
     ++totals.unlexable;
     if (verbose) {
       report(path, spans, tokens.error().messages()[0].start,
-             "does not lex: " + tokens.error().text());
+             "does not lex: " + to_std(tokens.error().text()));
     }
     return;
   }
 
   const auto start = std::chrono::steady_clock::now();
-  auto parsed = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file);
+  auto parsed = moorage::syntax::parse_full(*tokens, moorage::syntax::parse_file);
   TokenStream printed;
   if (parsed) printed = moorage::syntax::to_tokens(*parsed);
   const auto stop = std::chrono::steady_clock::now();
@@ -193,7 +196,7 @@ void check_file(const std::string& path, bool bench, bool verbose, Totals& total
   if (!parsed) {
     failed = true;
     where = parsed.error().messages()[0].start;
-    what = parsed.error().text();
+    what = to_std(parsed.error().text());
   } else {
     totals.functions += count_functions(*parsed);
     failed = first_difference(*tokens, printed, moorage::token::call_site, where, what);

@@ -6,9 +6,12 @@
 // Every item carrying `#[moorage(...)]` is replaced by what the attribute
 // and then the derive make of it (the item, then the generated items), every
 // `impl` carrying `#[pinned_drop]` by its rewrite, at any depth of inline
-// modules. Everything else is printed as it is. The output is one line of
-// tokens; pipe it through rustfmt to read it. Spans are lost on the way:
-// compile errors show as `::core::compile_error!` invocations.
+// modules. Both go through the entries the compiler calls (lib/entry.h),
+// and the text runs of the attribute's output are lexed before the derive
+// sees it, as the compiler lexes them. Everything else is printed as it is.
+// The output is one line of tokens; pipe it through rustfmt to read it.
+// Spans are lost on the way: compile errors show as `core::compile_error!`
+// invocations.
 //
 // With --bench, nothing is printed but the time the expansions took, per
 // expanded item, the best of ROUNDS runs over the file: the core's own cost,
@@ -22,12 +25,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "moorage/attribute.h"
-#include "moorage/mod.h"
-#include "pinned_drop/mod.h"
-#include "syntax/parse.h"
+#include "lib/entry.h"
+#include "syntax/full/parse_full.h"
 #include "syntax/views.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
@@ -36,65 +36,110 @@
 
 namespace {
 
+using moorage::Str;
 using moorage::syntax::AttributeView;
 using moorage::syntax::Node;
 using moorage::syntax::NodeKind;
 using moorage::token::TokenStream;
+using moorage::token::TokenTree;
 
 // Removes the first outer attribute named `name` from `item`; returns the
 // tokens of its arguments (between its delimiters) through `args`.
-bool take_attribute(Node& item, std::string_view name, TokenStream& args) {
-  auto& parts = item.children();
+bool take_attribute(Node& item, Str name, TokenStream& args) {
+  moorage::Vec<Node>& parts = item.children();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (!parts[i].is(NodeKind::Attribute)) continue;
     const AttributeView attribute(parts[i]);
     if (attribute.is_inner() || !attribute.has_name(name)) continue;
     args = attribute.list() != nullptr ? attribute.list()->stream() : TokenStream{};
-    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    parts.erase(i);
     return true;
   }
   return false;
 }
 
-// The expansion of one item, appended to `out`.
-void expand_item(Node& item, TokenStream& out);
+// `tokens` with every text run, at any depth, replaced by the trees it
+// lexes to, at the call site: what the compiler hands the next macro.
+TokenStream realize_runs(const TokenStream& tokens) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    if (tree.is_text_run()) {
+      moorage::token::SourceMap scratch;
+      auto lexed = moorage::token::lex(tree.text(), scratch);
+      if (!lexed) {
+        std::fprintf(stderr, "moorage-expand: a text run does not lex: %s\n",
+                     std::string(tree.text().data(), tree.text().size()).c_str());
+        std::exit(1);
+      }
+      for (const TokenTree& part : *lexed)
+        out.push_back(part.with_span(moorage::token::call_site));
+    } else if (tree.is_group()) {
+      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
+                                     tree.span_open(), tree.span_close()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
+}
 
+// Whether the identifier `name` stands anywhere in `tokens`, groups included.
+bool mentions(const TokenStream& tokens, Str name) {
+  for (const TokenTree& tree : tokens) {
+    if (tree.is_ident(name)) return true;
+    if (tree.is_group() && mentions(tree.stream(), name)) return true;
+  }
+  return false;
+}
+
+// Whether the compiler would run the internal derive on `tokens`: an item
+// with a `#[derive(...)]` that names it. An attribute that failed gives
+// back compile errors instead.
+bool carries_derive(const TokenStream& tokens) {
+  auto item = moorage::syntax::parse_full(tokens, moorage::syntax::parse_item);
+  if (!item) return false;
+  for (const Node* attr : moorage::syntax::attributes(*item)) {
+    const AttributeView view(*attr);
+    if (view.has_name("derive") && view.list() != nullptr &&
+        mentions(view.list()->stream(), "__MoorageInternalDerive")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The expansion of one item, appended to `out`.
 void expand_item(Node& item, TokenStream& out) {
   TokenStream args;
   if (take_attribute(item, "moorage", args)) {
     // What the compiler does: the attribute, then the derive it attached, on
     // what the attribute gave back.
-    auto attached = moorage::projection::parse_attribute(args, moorage::syntax::to_tokens(item));
-    if (!attached) {
-      out.append(attached.error().to_compile_error());
-      return;
-    }
-    out.append(*attached);
-    out.append(moorage::projection::derive(*attached));
+    const TokenStream attached =
+        realize_runs(moorage::lib::moorage(args, moorage::syntax::to_tokens(item)));
+    out.append(attached);
+    if (carries_derive(attached)) out.append(moorage::lib::moorage_internal_derive(attached));
     return;
   }
   if (item.is(NodeKind::ItemImpl) && take_attribute(item, "pinned_drop", args)) {
-    out.append(moorage::pinned_drop::entry(args, moorage::syntax::to_tokens(item)));
+    out.append(moorage::lib::pinned_drop(args, moorage::syntax::to_tokens(item)));
     return;
   }
-  if (item.is(NodeKind::ItemMod)) {
-    Node& last = item.children().back();
-    if (last.is_group()) {
-      TokenStream content;
-      for (Node& child : last.children()) {
-        if (child.is(NodeKind::Attribute)) {
-          moorage::syntax::print(child, content);
-        } else {
-          expand_item(child, content);
-        }
+  if (item.is(NodeKind::ItemMod) && item.children().back().is_group()) {
+    Node& body = item.children().back();
+    TokenStream content;
+    for (Node& child : body.children()) {
+      if (child.is(NodeKind::Attribute)) {
+        moorage::syntax::print(child, content);
+      } else {
+        expand_item(child, content);
       }
-      for (std::size_t i = 0; i + 1 < item.children().size(); ++i) {
-        moorage::syntax::print(item.children()[i], out);
-      }
-      out.push_back(
-          moorage::token::TokenTree::group(last.token().delimiter(), content, last.token().span()));
-      return;
     }
+    for (std::size_t i = 0; i + 1 < item.children().size(); ++i)
+      moorage::syntax::print(item.at(i), out);
+    const TokenTree& braces = body.token();
+    out.push_back(TokenTree::group(braces.delimiter(), content, braces.span(), braces.span_open(),
+                                   braces.span_close()));
+    return;
   }
   moorage::syntax::print(item, out);
 }
@@ -125,9 +170,9 @@ int main(int argc, char** argv) {
     }
     return 1;
   };
-  auto tokens = moorage::token::lex(source, spans);
+  auto tokens = moorage::token::lex(Str(source.data(), source.size()), spans);
   if (!tokens) return report(tokens.error());
-  auto file = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file);
+  auto file = moorage::syntax::parse_full(*tokens, moorage::syntax::parse_file);
   if (!file) return report(file.error());
 
   if (rounds > 0) {
@@ -159,8 +204,8 @@ int main(int argc, char** argv) {
       expand_item(child, out);
     }
   }
-  const std::string text = moorage::token::to_text(out);
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const moorage::String text = moorage::token::to_text(out);
+  std::fwrite(text.c_str(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   return 0;
 }

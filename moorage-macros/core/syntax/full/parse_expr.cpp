@@ -13,16 +13,13 @@
 //     block-like expression (`if`, `match`, a block, a loop...) ends at its
 //     closing brace unless `.` or `?` continues it.
 //
-// Every tree gets one DepthGuard level in the unary and in the primary
-// parse, and one for each binary operand, so deep input is an error and
-// never a stack overflow. Left-leaning chains (`a + b + c`, `x.f().g()`,
-// `else if`) are read by loops, and count by their length (ExprChainDepth).
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "syntax/parse.h"
+// Every expression counts one level of nesting where its operand or
+// primary is read (expr_parse_unary), a range without a start one more, and
+// the blocks of `if`, `loop`, `unsafe` and the like none of their own.
+// Left-leaning chains (`a + b + c`, `x.f().g()`, `else if`) are read by
+// loops, and count by their length (ExprChainDepth).
+#include "syntax/full/internal.h"
+#include "syntax/full/parse_full.h"
 
 namespace moorage::syntax {
 
@@ -30,10 +27,6 @@ namespace {
 
 using token::Delimiter;
 using token::TokenTree;
-
-bool expr_is_depth_error(const Error& error, const ParseStream& input) {
-  return error.text() == DepthGuard::error(input).text();
-}
 
 struct ExprParseContext {
   bool allow_struct = true;
@@ -94,7 +87,7 @@ struct ExprBinOp {
 };
 
 struct ExprOpSpelling {
-  std::string_view chars;
+  Str chars;
   int prec;
   ExprOpKind kind;
 };
@@ -149,18 +142,17 @@ ExprBinOp expr_peek_binop(const ParseStream& input) {
   return ExprBinOp{};
 }
 
-Node expr_node(NodeKind kind, std::vector<Node> children) {
+Node expr_node(NodeKind kind, Vec<Node> children) {
   Node node(kind);
-  node.children() = std::move(children);
+  node.children() = moorage::move(children);
   return node;
 }
 
 // Outer attributes go first among a construct's children.
-void expr_prepend(Node& node, std::vector<Node>& attrs) {
-  if (attrs.empty()) return;
-  std::vector<Node>& children = node.children();
-  children.insert(children.begin(), std::make_move_iterator(attrs.begin()),
-                  std::make_move_iterator(attrs.end()));
+void expr_prepend(Node& node, Vec<Node>& attrs) {
+  Vec<Node>& children = node.children();
+  for (std::size_t i = 0; i < attrs.size(); ++i)
+    children.insert(i, moorage::move(attrs[i]));
   attrs.clear();
 }
 
@@ -173,7 +165,7 @@ bool expr_peek_inner_attr(const ParseStream& input) {
          input.peek_group(Delimiter::Bracket, 2);
 }
 
-Status expr_parse_attrs(ParseStream& input, std::vector<Node>& into) {
+Status expr_parse_attrs(ParseStream& input, Vec<Node>& into) {
   if (!expr_peek_outer_attr(input)) return token::Ok{};
   return parse_outer_attributes(input, into);
 }
@@ -189,12 +181,11 @@ bool expr_peek_dot_or_try(const ParseStream& input) {
 
 // `!` and a delimited group after a path: a macro call, but not `a != b`.
 bool expr_peek_macro_bang(const ParseStream& input) {
-  const TokenTree* group = input.peek(1);
-  return input.peek_punct("!") && !input.peek_punct("!=") && group != nullptr &&
-         group->is_group() && group->delimiter() != Delimiter::None;
+  return input.peek_punct("!") && !input.peek_punct("!=") && input.peek(1) != nullptr &&
+         input.peek(1)->is_group();
 }
 
-bool expr_is_path_keyword(std::string_view word) {
+bool expr_is_path_keyword(Str word) {
   return word == "self" || word == "Self" || word == "super" || word == "crate";
 }
 
@@ -211,12 +202,12 @@ bool expr_can_begin(const ParseStream& input, const ExprParseContext& ctx) {
     case TokenTree::Kind::Ident: {
       if (tree->is_raw() || !is_keyword(tree->text())) return true;
       if (tree->is_ident("let")) return ctx.allow_let;
-      static constexpr std::string_view starters[] = {
-          "async",  "break", "const", "continue", "false",  "for",   "if",
-          "loop",   "match", "move",  "return",   "static", "true",  "try",
-          "unsafe", "while", "yield", "self",     "Self",   "super", "crate",
+      static constexpr Str starters[] = {
+          "break", "const", "continue", "false",  "for",   "if",     "loop",
+          "match", "move",  "return",   "static", "true",  "unsafe", "while",
+          "yield", "self",  "Self",     "super",  "crate",
       };
-      for (std::string_view word : starters) {
+      for (const Str word : starters) {
         if (tree->is_ident(word)) return true;
       }
       return false;
@@ -240,6 +231,8 @@ bool expr_can_begin(const ParseStream& input, const ExprParseContext& ctx) {
         default:
           return false;
       }
+    case TokenTree::Kind::TextRun:
+      return false;
   }
   return false;
 }
@@ -264,7 +257,6 @@ bool expr_is_block_like(const Node& expr) {
     }
     case NodeKind::ExprGroup: {
       // A `$b:block` or `$e:expr` fragment is as block-like as its content.
-      if (expr.empty()) return false;
       const Node& group = expr.children().back();
       return !group.empty() && expr_is_block_like(group.children().front());
     }
@@ -274,36 +266,32 @@ bool expr_is_block_like(const Node& expr) {
 }
 
 Result<Node> expr_parse_assoc(ParseStream& input, int min_prec, ExprParseContext ctx);
-Result<Node> expr_parse_unary(ParseStream& input, std::vector<Node> attrs, ExprParseContext ctx);
+// `try_group`: whether an invisible group at the cursor is tried as an
+// ExprGroup, which expr_parse_assoc has done already.
+Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseContext ctx,
+                              bool try_group = true);
+Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx, bool& taken);
+Result<Node> expr_finish_operand(ParseStream& input, Node expr, Vec<Node>& attrs,
+                                 ExprParseContext ctx);
 
-// Expressions separated by commas, a trailing one allowed, up to the end of
-// `input` (the content of a group).
-Status expr_parse_comma_list(ParseStream& input, std::vector<Node>& into) {
-  while (!input.empty()) {
-    MOORAGE_TRY_ASSIGN(Node expr, parse_expr(input));
-    into.push_back(std::move(expr));
-    if (input.empty()) break;
-    MOORAGE_TRY(input.expect_punct(",", into));
-  }
-  return token::Ok{};
+Result<Node> expr_parse_list_element(ParseStream& input) {
+  return parse_expr(input);
 }
 
 // The optional end of a range whose operator has just been read into
 // `parts`; `..=` needs one.
-Status expr_parse_range_end(ParseStream& input, std::vector<Node>& parts, bool inclusive,
+Status expr_parse_range_end(ParseStream& input, Vec<Node>& parts, bool inclusive,
                             ExprParseContext ctx) {
   ctx.stmt = false;
   ctx.allow_let = false;
   if (!inclusive && !expr_can_begin(input, ctx)) return token::Ok{};
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
   MOORAGE_TRY_ASSIGN(Node end, expr_parse_assoc(input, expr_prec_or, ctx));
-  parts.push_back(std::move(end));
+  parts.push_back(moorage::move(end));
   return token::Ok{};
 }
 
 // Reads `..` or `..=` into `parts`; returns whether it was `..=`.
-bool expr_take_range_op(ParseStream& input, std::vector<Node>& parts) {
+bool expr_take_range_op(ParseStream& input, Vec<Node>& parts) {
   const bool inclusive = input.peek_punct("..=");
   parts.push_back(input.leaf());
   parts.push_back(input.leaf());
@@ -325,34 +313,31 @@ Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprP
     // Ranges do not associate: `a..b..c` leaves the second `..` unread.
     if (op.kind == ExprOpKind::range && ranged) break;
     if (!chain.link()) return DepthGuard::error(input);
-    std::vector<Node> parts;
-    parts.push_back(std::move(lhs));
+    Vec<Node> parts;
+    parts.push_back(moorage::move(lhs));
     NodeKind kind = NodeKind::ExprBinary;
     if (op.kind == ExprOpKind::cast) {
       parts.push_back(input.leaf());
       MOORAGE_TRY_ASSIGN(Node type, parse_type_no_bounds(input));
-      parts.push_back(std::move(type));
+      parts.push_back(moorage::move(type));
       kind = NodeKind::ExprCast;
     } else if (op.kind == ExprOpKind::range) {
       const bool inclusive = expr_take_range_op(input, parts);
       MOORAGE_TRY(expr_parse_range_end(input, parts, inclusive, ctx));
       kind = NodeKind::ExprRange;
     } else {
-      for (std::size_t i = 0; i < op.length; ++i) {
+      for (std::size_t i = 0; i < op.length; ++i)
         parts.push_back(input.leaf());
-      }
-      DepthGuard guard(input);
-      if (guard.too_deep()) return DepthGuard::error(input);
       ExprParseContext operand = ctx;
       // `let` chains only through `&&`.
       if (op.prec != expr_prec_and) operand.allow_let = false;
       // Assignments associate to the right, everything else to the left.
       const bool right = op.kind == ExprOpKind::assign || op.kind == ExprOpKind::compound;
       MOORAGE_TRY_ASSIGN(Node rhs, expr_parse_assoc(input, right ? op.prec : op.prec + 1, operand));
-      parts.push_back(std::move(rhs));
+      parts.push_back(moorage::move(rhs));
       if (op.kind == ExprOpKind::assign) kind = NodeKind::ExprAssign;
     }
-    lhs = expr_node(kind, std::move(parts));
+    lhs = expr_node(kind, moorage::move(parts));
     compared = op.prec == expr_prec_compare;
     ranged = op.kind == ExprOpKind::range;
   }
@@ -361,34 +346,48 @@ Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprP
 
 // An expression with no operator looser than `min_prec` at its top.
 Result<Node> expr_parse_assoc(ParseStream& input, int min_prec, ExprParseContext ctx) {
-  std::vector<Node> attrs;
+  Vec<Node> attrs;
   MOORAGE_TRY(expr_parse_attrs(input, attrs));
   Node lhs;
-  if (expr_peek_range(input)) {
-    // A range with no start: `..`, `..b`, `..=b`.
+  bool taken = false;
+  if (input.peek_invisible() != nullptr) {
+    // Before a range or a prefix operator is read through the group.
+    Result<Node> group = expr_parse_invisible(input, ctx, taken);
+    if (taken) {
+      MOORAGE_TRY_ASSIGN(Node operand, moorage::move(group));
+      MOORAGE_TRY_ASSIGN(lhs, expr_finish_operand(input, moorage::move(operand), attrs, ctx));
+    }
+  }
+  if (taken) {
+    if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
+  } else if (expr_peek_range(input)) {
+    // A range with no start: `..`, `..b`, `..=b`. Its end nests in it
+    // without a unary operand between them: `.. .. x`.
+    MOORAGE_DEPTH_GUARD(input);
     const bool inclusive = expr_take_range_op(input, attrs);
     MOORAGE_TRY(expr_parse_range_end(input, attrs, inclusive, ctx));
-    lhs = expr_node(NodeKind::ExprRange, std::move(attrs));
+    lhs = expr_node(NodeKind::ExprRange, moorage::move(attrs));
   } else {
-    MOORAGE_TRY_ASSIGN(lhs, expr_parse_unary(input, std::move(attrs), ctx));
+    MOORAGE_TRY_ASSIGN(lhs, expr_parse_unary(input, moorage::move(attrs), ctx, false));
     if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
   }
-  return expr_parse_binary(input, std::move(lhs), min_prec, ctx);
+  return expr_parse_binary(input, moorage::move(lhs), min_prec, ctx);
 }
 
 // ---- postfix ------------------------------------------------------------
 
 // `.` followed by what it accesses: `.await`, `.0`, `.0.1` (one float
 // literal, kept as one leaf), `.name`, `.name(args)`, `.name::<T>(args)`.
+// A 2015 method called `await` is called: `.await(...)`, `.await::<T>()`.
 Result<Node> expr_parse_dot(ParseStream& input, Node receiver) {
-  std::vector<Node> parts;
-  parts.push_back(std::move(receiver));
+  Vec<Node> parts;
+  parts.push_back(moorage::move(receiver));
   const TokenTree* name = input.peek(1);
   if (name != nullptr && name->is_literal() && !name->text().empty() && name->text()[0] >= '0' &&
       name->text()[0] <= '9') {
     parts.push_back(input.leaf());
     parts.push_back(input.leaf());
-    return expr_node(NodeKind::ExprField, std::move(parts));
+    return expr_node(NodeKind::ExprField, moorage::move(parts));
   }
   if (name == nullptr || !name->is_ident()) {
     ParseStream after = input.fork();
@@ -396,25 +395,23 @@ Result<Node> expr_parse_dot(ParseStream& input, Node receiver) {
     return after.error_expected("identifier or integer");
   }
   parts.push_back(input.leaf());
-  if (name->is_ident("await")) {
+  const bool called = input.peek_group(Delimiter::Parenthesis, 1) || input.peek_punct("::", 1);
+  if (name->is_ident("await") && !called) {
     parts.push_back(input.leaf());
-    return expr_node(NodeKind::ExprAwait, std::move(parts));
+    return expr_node(NodeKind::ExprAwait, moorage::move(parts));
   }
   parts.push_back(input.leaf());
   if (input.peek_punct("::")) {
     MOORAGE_TRY_ASSIGN(Node args, parse_angle_bracketed_args(input));
-    parts.push_back(std::move(args));
+    parts.push_back(moorage::move(args));
     if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
   }
   if (!input.peek_group(Delimiter::Parenthesis)) {
-    return expr_node(NodeKind::ExprField, std::move(parts));
+    return expr_node(NodeKind::ExprField, moorage::move(parts));
   }
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> args;
-  MOORAGE_TRY(expr_parse_comma_list(content, args));
-  parts.push_back(Node::group(group, std::move(args)));
-  return expr_node(NodeKind::ExprMethodCall, std::move(parts));
+  MOORAGE_TRY_ASSIGN(Node args, parse_comma_group(input, expr_parse_list_element));
+  parts.push_back(moorage::move(args));
+  return expr_node(NodeKind::ExprMethodCall, moorage::move(parts));
 }
 
 // Calls, indexing, `?`, field and method access after an operand.
@@ -428,28 +425,30 @@ Result<Node> expr_parse_postfix(ParseStream& input, Node expr) {
     if (!dot && !call && !index && !question) return expr;
     if (!chain.link()) return DepthGuard::error(input);
     if (dot) {
-      MOORAGE_TRY_ASSIGN(expr, expr_parse_dot(input, std::move(expr)));
+      MOORAGE_TRY_ASSIGN(expr, expr_parse_dot(input, moorage::move(expr)));
       continue;
     }
-    std::vector<Node> parts;
-    parts.push_back(std::move(expr));
+    Vec<Node> parts;
+    parts.push_back(moorage::move(expr));
     if (question) {
       parts.push_back(input.leaf());
-      expr = expr_node(NodeKind::ExprTry, std::move(parts));
+      expr = expr_node(NodeKind::ExprTry, moorage::move(parts));
       continue;
     }
-    const TokenTree& group = input.advance();
-    ParseStream content = input.enter(group);
-    std::vector<Node> inner;
     if (call) {
-      MOORAGE_TRY(expr_parse_comma_list(content, inner));
-    } else {
-      MOORAGE_TRY_ASSIGN(Node subscript, parse_expr(content));
-      inner.push_back(std::move(subscript));
-      MOORAGE_TRY(content.expect_end());
+      MOORAGE_TRY_ASSIGN(Node args, parse_comma_group(input, expr_parse_list_element));
+      parts.push_back(moorage::move(args));
+      expr = expr_node(NodeKind::ExprCall, moorage::move(parts));
+      continue;
     }
-    parts.push_back(Node::group(group, std::move(inner)));
-    expr = expr_node(call ? NodeKind::ExprCall : NodeKind::ExprIndex, std::move(parts));
+    const TokenTree& group = *input.peek();
+    ParseStream content = input.enter();
+    Vec<Node> inner;
+    MOORAGE_TRY_ASSIGN(Node subscript, parse_expr(content));
+    inner.push_back(moorage::move(subscript));
+    MOORAGE_TRY(content.expect_end());
+    parts.push_back(Node::group(group, moorage::move(inner)));
+    expr = expr_node(NodeKind::ExprIndex, moorage::move(parts));
   }
 }
 
@@ -462,61 +461,61 @@ Result<Node> expr_parse_condition(ParseStream& input) {
   return expr_parse_assoc(input, expr_prec_assign, ctx);
 }
 
-Result<Node> expr_parse_block(ParseStream& input, std::vector<Node> parts) {
-  MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
-  parts.push_back(std::move(block));
-  return expr_node(NodeKind::ExprBlock, std::move(parts));
+Result<Node> expr_parse_block(ParseStream& input, Vec<Node> parts) {
+  MOORAGE_TRY_ASSIGN(Node block, parse_expr_block(input));
+  parts.push_back(moorage::move(block));
+  return expr_node(NodeKind::ExprBlock, moorage::move(parts));
 }
 
 // `()`, `(a)`, `(a,)`, `(a, b)`.
 Result<Node> expr_parse_paren(ParseStream& input) {
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> inner;
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> inner;
   NodeKind kind = NodeKind::ExprTuple;
   if (!content.empty()) {
     MOORAGE_TRY_ASSIGN(Node first, parse_expr(content));
-    inner.push_back(std::move(first));
+    inner.push_back(moorage::move(first));
     if (content.empty()) {
       kind = NodeKind::ExprParen;
     } else {
       MOORAGE_TRY(content.expect_punct(",", inner));
-      MOORAGE_TRY(expr_parse_comma_list(content, inner));
+      MOORAGE_TRY(parse_comma_separated(content, expr_parse_list_element, inner));
     }
   }
-  std::vector<Node> parts;
-  parts.push_back(Node::group(group, std::move(inner)));
-  return expr_node(kind, std::move(parts));
+  Vec<Node> parts;
+  parts.push_back(Node::group(group, moorage::move(inner)));
+  return expr_node(kind, moorage::move(parts));
 }
 
 // `[a, b]` or `[x; n]`.
 Result<Node> expr_parse_array(ParseStream& input) {
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> inner;
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> inner;
   NodeKind kind = NodeKind::ExprArray;
   if (!content.empty()) {
     MOORAGE_TRY_ASSIGN(Node first, parse_expr(content));
-    inner.push_back(std::move(first));
+    inner.push_back(moorage::move(first));
     if (content.eat_punct(";", inner)) {
       MOORAGE_TRY_ASSIGN(Node count, parse_expr(content));
-      inner.push_back(std::move(count));
+      inner.push_back(moorage::move(count));
       MOORAGE_TRY(content.expect_end());
       kind = NodeKind::ExprRepeat;
     } else if (!content.empty()) {
       MOORAGE_TRY(content.expect_punct(",", inner));
-      MOORAGE_TRY(expr_parse_comma_list(content, inner));
+      MOORAGE_TRY(parse_comma_separated(content, expr_parse_list_element, inner));
     }
   }
-  std::vector<Node> parts;
-  parts.push_back(Node::group(group, std::move(inner)));
-  return expr_node(kind, std::move(parts));
+  Vec<Node> parts;
+  parts.push_back(Node::group(group, moorage::move(inner)));
+  return expr_node(kind, moorage::move(parts));
 }
 
 // `a`, `a: 1` or `0: x` inside a struct literal.
 Result<Node> expr_parse_field_value(ParseStream& input) {
   Node field(NodeKind::FieldValue);
-  std::vector<Node>& children = field.children();
+  Vec<Node>& children = field.children();
   MOORAGE_TRY(expr_parse_attrs(input, children));
   const TokenTree* member = input.peek();
   const bool numbered = member != nullptr && member->is_literal();
@@ -524,12 +523,12 @@ Result<Node> expr_parse_field_value(ParseStream& input) {
     children.push_back(input.leaf());
   } else {
     MOORAGE_TRY_ASSIGN(Node name, input.parse_ident());
-    children.push_back(std::move(name));
+    children.push_back(moorage::move(name));
   }
   if (input.peek_punct(":") && !input.peek_punct("::")) {
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node value, parse_expr(input));
-    children.push_back(std::move(value));
+    children.push_back(moorage::move(value));
   } else if (numbered) {
     // A tuple index has no shorthand.
     return input.error_expected("`:`");
@@ -538,34 +537,34 @@ Result<Node> expr_parse_field_value(ParseStream& input) {
 }
 
 // The braces of a struct literal after its path (already in `parts`).
-Result<Node> expr_parse_struct(ParseStream& input, std::vector<Node> parts) {
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> fields;
+Result<Node> expr_parse_struct(ParseStream& input, Vec<Node> parts) {
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> fields;
   while (!content.empty()) {
     if (content.peek_punct("..") && !content.peek_punct("..=")) {
       fields.push_back(content.leaf());
       fields.push_back(content.leaf());
       if (!content.empty()) {
         MOORAGE_TRY_ASSIGN(Node base, parse_expr(content));
-        fields.push_back(std::move(base));
+        fields.push_back(moorage::move(base));
       }
       MOORAGE_TRY(content.expect_end());
       break;
     }
     MOORAGE_TRY_ASSIGN(Node field, expr_parse_field_value(content));
-    fields.push_back(std::move(field));
+    fields.push_back(moorage::move(field));
     if (content.empty()) break;
     MOORAGE_TRY(content.expect_punct(",", fields));
   }
-  parts.push_back(Node::group(group, std::move(fields)));
-  return expr_node(NodeKind::ExprStruct, std::move(parts));
+  parts.push_back(Node::group(group, moorage::move(fields)));
+  return expr_node(NodeKind::ExprStruct, moorage::move(parts));
 }
 
 // `path!` and its group, after the path (the last of `parts`).
-Node expr_take_macro(ParseStream& input, std::vector<Node>& parts) {
+Node expr_take_macro(ParseStream& input, Vec<Node>& parts) {
   Node mac(NodeKind::Macro);
-  mac.children().push_back(std::move(parts.back()));
+  mac.children().push_back(moorage::move(parts.back()));
   parts.pop_back();
   mac.children().push_back(input.leaf());
   mac.children().push_back(input.leaf());
@@ -574,67 +573,72 @@ Node expr_take_macro(ParseStream& input, std::vector<Node>& parts) {
 
 // A path and what it heads: a macro call, a struct literal, or the path.
 Result<Node> expr_parse_path(ParseStream& input, ExprParseContext ctx) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   MOORAGE_TRY(parse_qpath(input, PathStyle::Expr, parts));
   const bool qualified = parts.front().is(NodeKind::QSelf);
   if (!qualified && expr_peek_macro_bang(input)) {
     Node mac = expr_take_macro(input, parts);
-    parts.push_back(std::move(mac));
-    return expr_node(NodeKind::ExprMacro, std::move(parts));
+    parts.push_back(moorage::move(mac));
+    return expr_node(NodeKind::ExprMacro, moorage::move(parts));
   }
   if (ctx.allow_struct && input.peek_group(Delimiter::Brace)) {
-    return expr_parse_struct(input, std::move(parts));
+    return expr_parse_struct(input, moorage::move(parts));
   }
-  return expr_node(NodeKind::ExprPath, std::move(parts));
+  return expr_node(NodeKind::ExprPath, moorage::move(parts));
 }
 
-// A `$e:expr` fragment, which acts like parentheses. A `$p:path` fragment
-// can still head a struct literal.
-Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx) {
-  const TokenTree& group = *input.peek();
-  if (ctx.allow_struct && input.peek_group(Delimiter::Brace, 1)) {
+// An invisible group where an operand starts: a `$p:path` fragment that
+// heads a struct literal, or a `$e:expr` fragment, which groups like
+// parentheses (ExprGroup). Reads nothing when it is neither: the caller
+// then reads through the group.
+Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx, bool& taken) {
+  taken = false;
+  if (ctx.allow_struct) {
+    ParseStream after = input.fork();
+    after.enter_invisible();
     ParseStream fork = input.fork();
-    std::vector<Node> parts;
-    if (parse_qpath(fork, PathStyle::Expr, parts).ok() && fork.peek_group(Delimiter::Brace)) {
+    Vec<Node> parts;
+    if (after.peek_group(Delimiter::Brace) && parse_qpath(fork, PathStyle::Expr, parts).ok() &&
+        fork.position() == after.position()) {
+      taken = true;
+      MOORAGE_DEPTH_GUARD(input);
       input.advance_to(fork);
-      return expr_parse_struct(input, std::move(parts));
+      return expr_parse_struct(input, moorage::move(parts));
     }
   }
-  ParseStream inner = input.enter(group);
-  Result<Node> content = parse_expr(inner);
-  // Too deep stays too deep; any other misfit is the fragment's.
-  if (!content.ok() && expr_is_depth_error(content.error(), inner))
-    return std::move(content).error();
-  if (!content.ok() || !inner.empty()) return input.error_expected("expression");
-  std::vector<Node> children;
-  children.push_back(std::move(*content));
-  std::vector<Node> parts;
-  parts.push_back(Node::group(input.advance(), std::move(children)));
-  return expr_node(NodeKind::ExprGroup, std::move(parts));
+  Result<Node> group = parse_invisible(input, parse_expr, GroupAs::Expr);
+  if (!group.ok()) {
+    if (group.error().kind() == Error::Kind::TooDeep) taken = true;
+    return group;
+  }
+  taken = true;
+  Vec<Node> parts;
+  parts.push_back(*moorage::move(group));
+  return expr_node(NodeKind::ExprGroup, moorage::move(parts));
 }
 
 // `if` ... `else if` ... `else` ...: read as a loop, each link waiting for
 // its `else` branch, then nested from the last link back.
 Result<Node> expr_parse_if(ParseStream& input) {
-  std::vector<Node> links;
+  Vec<Node> links;
   Node tail;
   bool has_tail = false;
   ExprChainDepth chain(input);
   for (;;) {
     if (!chain.link()) return DepthGuard::error(input);
     Node link(NodeKind::ExprIf);
-    std::vector<Node>& children = link.children();
+    Vec<Node>& children = link.children();
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node condition, expr_parse_condition(input));
-    children.push_back(std::move(condition));
-    MOORAGE_TRY_ASSIGN(Node then, parse_block(input));
-    children.push_back(std::move(then));
+    children.push_back(moorage::move(condition));
+    MOORAGE_TRY_ASSIGN(Node then, parse_expr_block(input));
+    children.push_back(moorage::move(then));
     const bool more = input.eat_keyword("else", children);
-    links.push_back(std::move(link));
+    links.push_back(moorage::move(link));
     if (!more) break;
     if (input.peek_ident("if")) continue;
-    if (input.peek_group(Delimiter::Brace) || input.peek_group(Delimiter::None)) {
-      MOORAGE_TRY_ASSIGN(tail, parse_block(input));
+    if (input.peek_group(Delimiter::Brace)) {
+      MOORAGE_TRY_ASSIGN(tail, parse_expr_block(input));
       has_tail = true;
       break;
     }
@@ -644,12 +648,12 @@ Result<Node> expr_parse_if(ParseStream& input) {
     return lookahead.error();
   }
   if (!has_tail) {
-    tail = std::move(links.back());
+    tail = moorage::move(links.back());
     links.pop_back();
   }
   while (!links.empty()) {
-    links.back().children().push_back(std::move(tail));
-    tail = std::move(links.back());
+    links.back().children().push_back(moorage::move(tail));
+    tail = moorage::move(links.back());
     links.pop_back();
   }
   return tail;
@@ -658,20 +662,20 @@ Result<Node> expr_parse_if(ParseStream& input) {
 // `pat (if guard)? => body ,?`
 Result<Node> expr_parse_arm(ParseStream& input) {
   Node arm(NodeKind::Arm);
-  std::vector<Node>& children = arm.children();
+  Vec<Node>& children = arm.children();
   MOORAGE_TRY(expr_parse_attrs(input, children));
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
-  children.push_back(std::move(pat));
+  children.push_back(moorage::move(pat));
   if (input.eat_keyword("if", children)) {
     ExprParseContext ctx;
     ctx.allow_let = true;
     MOORAGE_TRY_ASSIGN(Node guard, expr_parse_assoc(input, expr_prec_assign, ctx));
-    children.push_back(std::move(guard));
+    children.push_back(moorage::move(guard));
   }
   MOORAGE_TRY(input.expect_punct("=>", children));
   bool complete = false;
   MOORAGE_TRY_ASSIGN(Node body, parse_expr_statement(input, complete));
-  children.push_back(std::move(body));
+  children.push_back(moorage::move(body));
   // The comma may go after a block-like body, and after the last arm.
   if (!input.eat_punct(",", children) && !complete && !input.empty()) {
     return input.error_expected("`,`");
@@ -680,80 +684,80 @@ Result<Node> expr_parse_arm(ParseStream& input) {
 }
 
 Result<Node> expr_parse_match(ParseStream& input) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node scrutinee, parse_expr_no_struct(input));
-  parts.push_back(std::move(scrutinee));
+  parts.push_back(moorage::move(scrutinee));
   if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> arms;
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> arms;
   if (expr_peek_inner_attr(content)) MOORAGE_TRY(parse_inner_attributes(content, arms));
   while (!content.empty()) {
     MOORAGE_TRY_ASSIGN(Node arm, expr_parse_arm(content));
-    arms.push_back(std::move(arm));
+    arms.push_back(moorage::move(arm));
   }
-  parts.push_back(Node::group(group, std::move(arms)));
-  return expr_node(NodeKind::ExprMatch, std::move(parts));
+  parts.push_back(Node::group(group, moorage::move(arms)));
+  return expr_node(NodeKind::ExprMatch, moorage::move(parts));
 }
 
 // The loops, after their label (if any, in `parts`).
-Result<Node> expr_parse_loop(ParseStream& input, std::vector<Node> parts) {
+Result<Node> expr_parse_loop(ParseStream& input, Vec<Node> parts) {
   parts.push_back(input.leaf());
-  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
-  parts.push_back(std::move(body));
-  return expr_node(NodeKind::ExprLoop, std::move(parts));
+  MOORAGE_TRY_ASSIGN(Node body, parse_expr_block(input));
+  parts.push_back(moorage::move(body));
+  return expr_node(NodeKind::ExprLoop, moorage::move(parts));
 }
 
-Result<Node> expr_parse_while(ParseStream& input, std::vector<Node> parts) {
+Result<Node> expr_parse_while(ParseStream& input, Vec<Node> parts) {
   parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node condition, expr_parse_condition(input));
-  parts.push_back(std::move(condition));
-  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
-  parts.push_back(std::move(body));
-  return expr_node(NodeKind::ExprWhile, std::move(parts));
+  parts.push_back(moorage::move(condition));
+  MOORAGE_TRY_ASSIGN(Node body, parse_expr_block(input));
+  parts.push_back(moorage::move(body));
+  return expr_node(NodeKind::ExprWhile, moorage::move(parts));
 }
 
-Result<Node> expr_parse_for(ParseStream& input, std::vector<Node> parts) {
+Result<Node> expr_parse_for(ParseStream& input, Vec<Node> parts) {
   parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
-  parts.push_back(std::move(pat));
+  parts.push_back(moorage::move(pat));
   MOORAGE_TRY(input.expect_keyword("in", parts));
   MOORAGE_TRY_ASSIGN(Node iterator, parse_expr_no_struct(input));
-  parts.push_back(std::move(iterator));
-  MOORAGE_TRY_ASSIGN(Node body, parse_block(input));
-  parts.push_back(std::move(body));
-  return expr_node(NodeKind::ExprForLoop, std::move(parts));
+  parts.push_back(moorage::move(iterator));
+  MOORAGE_TRY_ASSIGN(Node body, parse_expr_block(input));
+  parts.push_back(moorage::move(body));
+  return expr_node(NodeKind::ExprForLoop, moorage::move(parts));
 }
 
 // `'a: loop {}`, `'a: while ...`, `'a: for ...`, `'a: {}`.
 Result<Node> expr_parse_labeled(ParseStream& input) {
   Node label(NodeKind::Label);
   MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
-  label.children().push_back(std::move(lifetime));
+  label.children().push_back(moorage::move(lifetime));
   MOORAGE_TRY(input.expect_punct(":", label.children()));
-  std::vector<Node> parts;
-  parts.push_back(std::move(label));
+  Vec<Node> parts;
+  parts.push_back(moorage::move(label));
   Lookahead lookahead(input);
-  if (lookahead.peek_ident("loop")) return expr_parse_loop(input, std::move(parts));
-  if (lookahead.peek_ident("while")) return expr_parse_while(input, std::move(parts));
-  if (lookahead.peek_ident("for")) return expr_parse_for(input, std::move(parts));
+  if (lookahead.peek_ident("loop")) return expr_parse_loop(input, moorage::move(parts));
+  if (lookahead.peek_ident("while")) return expr_parse_while(input, moorage::move(parts));
+  if (lookahead.peek_ident("for")) return expr_parse_for(input, moorage::move(parts));
   if (lookahead.peek_group(Delimiter::Brace, "`{`")) {
-    return expr_parse_block(input, std::move(parts));
+    return expr_parse_block(input, moorage::move(parts));
   }
   return lookahead.error();
 }
 
 Result<Node> expr_parse_closure_param(ParseStream& input) {
   Node param(NodeKind::ClosureParam);
-  std::vector<Node>& children = param.children();
+  Vec<Node>& children = param.children();
   MOORAGE_TRY(expr_parse_attrs(input, children));
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat_no_top_alt(input));
-  children.push_back(std::move(pat));
+  children.push_back(moorage::move(pat));
   if (input.peek_punct(":") && !input.peek_punct("::")) {
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
-    children.push_back(std::move(type));
+    children.push_back(moorage::move(type));
   }
   return param;
 }
@@ -761,10 +765,10 @@ Result<Node> expr_parse_closure_param(ParseStream& input) {
 // `for<'a>`? `const`? `static`? `async`? `move`? `|params|` body. Without a
 // return type the body is any expression and reaches as far as it can.
 Result<Node> expr_parse_closure(ParseStream& input, ExprParseContext ctx) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   if (input.peek_ident("for")) {
     MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
-    parts.push_back(std::move(binder));
+    parts.push_back(moorage::move(binder));
   }
   input.eat_keyword("const", parts);
   input.eat_keyword("static", parts);
@@ -774,7 +778,7 @@ Result<Node> expr_parse_closure(ParseStream& input, ExprParseContext ctx) {
     MOORAGE_TRY(input.expect_punct("|", parts));
     while (!input.peek_punct("|")) {
       MOORAGE_TRY_ASSIGN(Node param, expr_parse_closure_param(input));
-      parts.push_back(std::move(param));
+      parts.push_back(moorage::move(param));
       if (input.peek_punct("|")) break;
       if (!input.eat_punct(",", parts)) return input.error_expected("`,` or `|`");
     }
@@ -782,43 +786,43 @@ Result<Node> expr_parse_closure(ParseStream& input, ExprParseContext ctx) {
   }
   if (input.peek_punct("->")) {
     MOORAGE_TRY_ASSIGN(Node ret, parse_return_type(input));
-    parts.push_back(std::move(ret));
-    MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
-    parts.push_back(std::move(block));
+    parts.push_back(moorage::move(ret));
+    MOORAGE_TRY_ASSIGN(Node block, parse_expr_block(input));
+    parts.push_back(moorage::move(block));
   } else {
     ctx.allow_let = false;
     ctx.stmt = false;
     MOORAGE_TRY_ASSIGN(Node body, expr_parse_assoc(input, expr_prec_assign, ctx));
-    parts.push_back(std::move(body));
+    parts.push_back(moorage::move(body));
   }
-  return expr_node(NodeKind::ExprClosure, std::move(parts));
+  return expr_node(NodeKind::ExprClosure, moorage::move(parts));
 }
 
 // `return`, `break 'a`, `continue 'a`, `yield`, each with its optional
 // label and value.
 Result<Node> expr_parse_jump(ParseStream& input, NodeKind kind, ExprParseContext ctx) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   parts.push_back(input.leaf());
   if ((kind == NodeKind::ExprBreak || kind == NodeKind::ExprContinue) && input.peek_lifetime()) {
     MOORAGE_TRY_ASSIGN(Node label, parse_lifetime(input));
-    parts.push_back(std::move(label));
+    parts.push_back(moorage::move(label));
   }
   ctx.allow_let = false;
   ctx.stmt = false;
   if (kind != NodeKind::ExprContinue && expr_can_begin(input, ctx)) {
     MOORAGE_TRY_ASSIGN(Node value, expr_parse_assoc(input, expr_prec_assign, ctx));
-    parts.push_back(std::move(value));
+    parts.push_back(moorage::move(value));
   }
-  return expr_node(kind, std::move(parts));
+  return expr_node(kind, moorage::move(parts));
 }
 
 // `let pat = scrutinee` in a condition; the scrutinee binds tighter than
 // `&&`, which chains the next condition.
 Result<Node> expr_parse_let(ParseStream& input, ExprParseContext ctx) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
-  parts.push_back(std::move(pat));
+  parts.push_back(moorage::move(pat));
   if (!input.peek_punct("=") || input.peek_punct("==") || input.peek_punct("=>")) {
     return input.error_expected("`=`");
   }
@@ -826,19 +830,19 @@ Result<Node> expr_parse_let(ParseStream& input, ExprParseContext ctx) {
   ctx.allow_let = false;
   ctx.stmt = false;
   MOORAGE_TRY_ASSIGN(Node scrutinee, expr_parse_assoc(input, expr_prec_compare, ctx));
-  parts.push_back(std::move(scrutinee));
-  return expr_node(NodeKind::ExprLet, std::move(parts));
+  parts.push_back(moorage::move(scrutinee));
+  return expr_node(NodeKind::ExprLet, moorage::move(parts));
 }
 
 // A keyword and the block after it: `unsafe {}`, `const {}`, `try {}`,
 // `async move? {}`.
 Result<Node> expr_parse_keyword_block(ParseStream& input, NodeKind kind) {
-  std::vector<Node> parts;
+  Vec<Node> parts;
   parts.push_back(input.leaf());
   if (kind == NodeKind::ExprAsync) input.eat_keyword("move", parts);
-  MOORAGE_TRY_ASSIGN(Node block, parse_block(input));
-  parts.push_back(std::move(block));
-  return expr_node(kind, std::move(parts));
+  MOORAGE_TRY_ASSIGN(Node block, parse_expr_block(input));
+  parts.push_back(moorage::move(block));
+  return expr_node(kind, moorage::move(parts));
 }
 
 Node expr_take_leaf(ParseStream& input, NodeKind kind) {
@@ -847,11 +851,21 @@ Node expr_take_leaf(ParseStream& input, NodeKind kind) {
   return node;
 }
 
+// The closure qualifiers from the n-th token on, then the first `|`.
+bool expr_peek_closure(const ParseStream& input, std::size_t n) {
+  if (input.peek_ident("static", n)) ++n;
+  if (input.peek_ident("async", n)) ++n;
+  if (input.peek_ident("move", n)) ++n;
+  return input.peek_punct("|", n);
+}
+
 // An expression starting with an identifier: a keyword form or a path.
+// `async` and `try` are keywords only before what their keyword forms
+// take; anywhere else they are 2015 names.
 Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
   const TokenTree& word = *input.peek();
   if (word.is_raw()) return expr_parse_path(input, ctx);
-  const std::string_view text = word.text();
+  const Str text = word.text();
   if (text == "true" || text == "false") return expr_take_leaf(input, NodeKind::ExprLit);
   if (text == "_") return expr_take_leaf(input, NodeKind::ExprInfer);
   if (text == "if") return expr_parse_if(input);
@@ -871,30 +885,15 @@ Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
   }
   if (text == "async") {
     const std::size_t after = input.peek_ident("move", 1) ? 2 : 1;
-    if (input.peek_punct("|", after)) return expr_parse_closure(input, ctx);
-    return expr_parse_keyword_block(input, NodeKind::ExprAsync);
+    if (input.peek_group(Delimiter::Brace, after)) {
+      return expr_parse_keyword_block(input, NodeKind::ExprAsync);
+    }
+    if (expr_peek_closure(input, 0)) return expr_parse_closure(input, ctx);
+    return expr_parse_path(input, ctx);
   }
   if (text == "static" || text == "move") return expr_parse_closure(input, ctx);
-  if (text == "try") {
-    if (input.peek_group(Delimiter::Brace, 1)) {
-      return expr_parse_keyword_block(input, NodeKind::ExprTryBlock);
-    }
-    // `try!(...)` from 2015-edition crates, where `try` is no keyword: the
-    // path parser refuses the name, so its one-segment path is built here.
-    ParseStream after = input.fork();
-    after.advance();
-    if (expr_peek_macro_bang(after)) {
-      Node segment(NodeKind::PathSegment);
-      segment.children().push_back(input.leaf());
-      std::vector<Node> parts;
-      parts.push_back(expr_node(NodeKind::Path, {}));
-      parts.back().children().push_back(std::move(segment));
-      Node mac = expr_take_macro(input, parts);
-      parts.push_back(std::move(mac));
-      return expr_node(NodeKind::ExprMacro, std::move(parts));
-    }
-    // A 2015-edition module named `try`.
-    if (input.peek_punct("::", 1)) return expr_parse_path(input, ctx);
+  if (text == "try" && input.peek_group(Delimiter::Brace, 1)) {
+    return expr_parse_keyword_block(input, NodeKind::ExprTryBlock);
   }
   if (text == "return") return expr_parse_jump(input, NodeKind::ExprReturn, ctx);
   if (text == "break") return expr_parse_jump(input, NodeKind::ExprBreak, ctx);
@@ -909,22 +908,20 @@ Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
 }
 
 Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return input.error_expected("expression");
   if (input.peek_lifetime()) return expr_parse_labeled(input);
   switch (tree->kind()) {
     case TokenTree::Kind::Group:
       switch (tree->delimiter()) {
-        case Delimiter::None:
-          return expr_parse_invisible(input, ctx);
         case Delimiter::Parenthesis:
           return expr_parse_paren(input);
         case Delimiter::Bracket:
           return expr_parse_array(input);
         case Delimiter::Brace:
           return expr_parse_block(input, {});
+        case Delimiter::None:
+          break;
       }
       break;
     case TokenTree::Kind::Literal:
@@ -935,17 +932,41 @@ Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
       if (tree->is_punct('|')) return expr_parse_closure(input, ctx);
       if (tree->is_punct('<') || input.peek_punct("::")) return expr_parse_path(input, ctx);
       break;
+    case TokenTree::Kind::TextRun:
+      break;
   }
   return input.error_expected("expression");
 }
 
-// Prefix operators, then an operand with its trailers. Outer attributes
-// belong to the outermost node built here: `#[a] x.f()` puts them on the
-// method call, `#[a] -x` on the negation.
-Result<Node> expr_parse_unary(ParseStream& input, std::vector<Node> attrs, ExprParseContext ctx) {
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
+// The trailers of an operand, and the attributes in front of it. A `let`
+// took everything it binds; a block-like expression opening a statement
+// only continues with `.` or `?`.
+Result<Node> expr_finish_operand(ParseStream& input, Node expr, Vec<Node>& attrs,
+                                 ExprParseContext ctx) {
+  const bool ends = expr.is(NodeKind::ExprLet) ||
+                    (ctx.stmt && expr_is_block_like(expr) && !expr_peek_dot_or_try(input));
+  if (!ends) {
+    MOORAGE_TRY_ASSIGN(expr, expr_parse_postfix(input, moorage::move(expr)));
+  }
+  expr_prepend(expr, attrs);
+  return expr;
+}
+
+// Prefix operators, then an operand with its trailers: one level of
+// nesting. Outer attributes belong to the outermost node built here: `#[a]
+// x.f()` puts them on the method call, `#[a] -x` on the negation.
+Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseContext ctx,
+                              bool try_group) {
+  MOORAGE_DEPTH_GUARD(input);
   MOORAGE_TRY(expr_parse_attrs(input, attrs));
+  if (try_group && input.peek_invisible() != nullptr) {
+    bool taken = false;
+    Result<Node> group = expr_parse_invisible(input, ctx, taken);
+    if (taken) {
+      MOORAGE_TRY_ASSIGN(Node operand, moorage::move(group));
+      return expr_finish_operand(input, moorage::move(operand), attrs, ctx);
+    }
+  }
   ExprParseContext operand = ctx;
   operand.allow_let = false;
   operand.stmt = false;
@@ -961,25 +982,17 @@ Result<Node> expr_parse_unary(ParseStream& input, std::vector<Node> attrs, ExprP
       input.eat_keyword("mut", attrs);
     }
     MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
-    attrs.push_back(std::move(value));
-    return expr_node(kind, std::move(attrs));
+    attrs.push_back(moorage::move(value));
+    return expr_node(kind, moorage::move(attrs));
   }
   if (input.peek_punct("*") || input.peek_punct("!") || input.peek_punct("-")) {
     attrs.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
-    attrs.push_back(std::move(value));
-    return expr_node(NodeKind::ExprUnary, std::move(attrs));
+    attrs.push_back(moorage::move(value));
+    return expr_node(NodeKind::ExprUnary, moorage::move(attrs));
   }
   MOORAGE_TRY_ASSIGN(Node expr, expr_parse_primary(input, ctx));
-  // A `let` took everything it binds; a block-like expression opening a
-  // statement only continues with `.` or `?`.
-  const bool ends = expr.is(NodeKind::ExprLet) ||
-                    (ctx.stmt && expr_is_block_like(expr) && !expr_peek_dot_or_try(input));
-  if (!ends) {
-    MOORAGE_TRY_ASSIGN(expr, expr_parse_postfix(input, std::move(expr)));
-  }
-  expr_prepend(expr, attrs);
-  return expr;
+  return expr_finish_operand(input, moorage::move(expr), attrs, ctx);
 }
 
 }  // namespace

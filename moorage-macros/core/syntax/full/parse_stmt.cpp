@@ -2,16 +2,15 @@
 //
 // A statement is told apart by its first tokens after the outer attributes:
 // an item keyword (or the weak and combined ones: `union S`, `auto trait`,
-// `unsafe fn`, `const fn`, but not `const {` or `unsafe {`), `let`, a macro
-// call that stands alone, or else an expression. Expression statements are
-// where the block-like rule bites: `if a {} -1` is two statements, while
-// `match x {}.len()` is one.
-#include <initializer_list>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "syntax/parse.h"
+// `unsafe fn`, `const fn`, `async fn`, but not `const {`, `unsafe {` or
+// `async move {}`), `let`, a macro call that stands alone, or else an
+// expression. Expression statements are where the block-like rule bites:
+// `if a {} -1` is two statements, while `match x {}.len()` is one.
+//
+// A block counts one level of nesting, unless it is the body of an
+// expression, which counts for it.
+#include "syntax/full/internal.h"
+#include "syntax/full/parse_full.h"
 
 namespace moorage::syntax {
 
@@ -19,10 +18,6 @@ namespace {
 
 using token::Delimiter;
 using token::TokenTree;
-
-bool stmt_is_depth_error(const Error& error, const ParseStream& input) {
-  return error.text() == DepthGuard::error(input).text();
-}
 
 bool stmt_peek_outer_attr(const ParseStream& input, std::size_t n) {
   return input.peek_punct("#", n) && input.peek_group(Delimiter::Bracket, n + 1);
@@ -41,9 +36,9 @@ std::size_t stmt_skip_outer_attrs(const ParseStream& input) {
   return n;
 }
 
-bool stmt_peek_any(const ParseStream& input, std::size_t n,
-                   std::initializer_list<std::string_view> words) {
-  for (std::string_view word : words) {
+template <std::size_t count>
+bool stmt_peek_any(const ParseStream& input, std::size_t n, const Str (&words)[count]) {
+  for (const Str word : words) {
     if (input.peek_ident(word, n)) return true;
   }
   return false;
@@ -53,15 +48,14 @@ bool stmt_peek_any(const ParseStream& input, std::size_t n,
 bool stmt_starts_item(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   if (tree == nullptr || !tree->is_ident() || tree->is_raw()) return false;
-  if (stmt_peek_any(input, n,
-                    {"fn", "struct", "enum", "impl", "trait", "mod", "use", "extern", "type", "pub",
-                     "macro"})) {
-    return true;
-  }
+  static constexpr Str always[] = {"fn",  "struct", "enum", "impl", "trait", "mod",
+                                   "use", "extern", "type", "pub",  "macro"};
+  if (stmt_peek_any(input, n, always)) return true;
   // `static ||` and `const ||` are closures, `const {}` a const block.
   if (input.peek_ident("static", n) || input.peek_ident("const", n)) {
+    static constexpr Str closure[] = {"move", "static"};
     if (input.peek_punct("|", n + 1) || input.peek_group(Delimiter::Brace, n + 1) ||
-        stmt_peek_any(input, n + 1, {"move", "static"})) {
+        stmt_peek_any(input, n + 1, closure)) {
       return false;
     }
     if (input.peek_ident("async", n + 1)) {
@@ -70,25 +64,25 @@ bool stmt_starts_item(const ParseStream& input, std::size_t n) {
     return true;
   }
   if (input.peek_ident("unsafe", n)) {
-    return stmt_peek_any(input, n + 1, {"fn", "impl", "trait", "extern", "mod", "auto"});
+    static constexpr Str items[] = {"fn", "impl", "trait", "extern", "mod", "auto"};
+    return stmt_peek_any(input, n + 1, items);
   }
-  if (input.peek_ident("async", n)) return stmt_peek_any(input, n + 1, {"fn", "unsafe", "extern"});
+  // `async` qualifies a function; before `move`, a block or a closure it
+  // makes an expression, and anywhere else it is a 2015 name.
+  if (input.peek_ident("async", n)) {
+    static constexpr Str items[] = {"fn", "unsafe", "extern"};
+    return stmt_peek_any(input, n + 1, items);
+  }
   if (input.peek_ident("union", n)) return input.peek_plain_ident(n + 1);
   if (input.peek_ident("auto", n)) return input.peek_ident("trait", n + 1);
   if (input.peek_ident("default", n)) {
-    return stmt_peek_any(input, n + 1, {"impl", "fn", "unsafe", "async", "const", "type"});
+    static constexpr Str items[] = {"impl", "fn", "unsafe", "async", "const", "type"};
+    return stmt_peek_any(input, n + 1, items);
   }
   if (input.peek_ident("macro_rules", n)) {
     return input.peek_punct("!", n + 1) && input.peek_plain_ident(n + 2);
   }
   return false;
-}
-
-// A `$i:item` fragment where a statement goes.
-bool stmt_peek_invisible_item(const ParseStream& input) {
-  if (!input.peek_group(Delimiter::None)) return false;
-  const ParseStream inner = input.enter(*input.peek());
-  return stmt_starts_item(inner, stmt_skip_outer_attrs(inner));
 }
 
 // The index of the group of a macro call `path! (...)` starting at the n-th
@@ -97,12 +91,11 @@ std::size_t stmt_macro_group(const ParseStream& input, std::size_t n) {
   if (input.peek_punct("::", n)) n += 2;
   for (;;) {
     // `return !(x)` is no macro call: keywords name none, but `self::`,
-    // `super::` and `crate::` may lead to one, and 2015-edition code still
-    // calls `try!`.
+    // `super::` and `crate::` may lead to one.
     const TokenTree* name = input.peek(n);
     if (name == nullptr || !name->is_ident()) return 0;
     if (!name->is_raw() && is_keyword(name->text()) && !name->is_ident("self") &&
-        !name->is_ident("super") && !name->is_ident("crate") && !name->is_ident("try")) {
+        !name->is_ident("super") && !name->is_ident("crate")) {
       return 0;
     }
     ++n;
@@ -111,7 +104,7 @@ std::size_t stmt_macro_group(const ParseStream& input, std::size_t n) {
   }
   if (!input.peek_punct("!", n) || input.peek_punct("!=", n)) return 0;
   const TokenTree* group = input.peek(n + 1);
-  if (group == nullptr || !group->is_group() || group->delimiter() == Delimiter::None) return 0;
+  if (group == nullptr || !group->is_group()) return 0;
   return n + 1;
 }
 
@@ -126,7 +119,7 @@ bool stmt_macro_stands_alone(const ParseStream& input, std::size_t group) {
   return input.peek(group + 1) == nullptr || input.peek_punct(";", group + 1);
 }
 
-Status stmt_parse_attrs(ParseStream& input, std::vector<Node>& into) {
+Status stmt_parse_attrs(ParseStream& input, Vec<Node>& into) {
   if (!stmt_peek_outer_attr(input, 0)) return token::Ok{};
   return parse_outer_attributes(input, into);
 }
@@ -134,23 +127,23 @@ Status stmt_parse_attrs(ParseStream& input, std::vector<Node>& into) {
 // `let pat (: type)? (= expr (else block)?)? ;`
 Result<Node> stmt_parse_local(ParseStream& input) {
   Node local(NodeKind::StmtLocal);
-  std::vector<Node>& children = local.children();
+  Vec<Node>& children = local.children();
   MOORAGE_TRY(stmt_parse_attrs(input, children));
   children.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
-  children.push_back(std::move(pat));
+  children.push_back(moorage::move(pat));
   if (input.peek_punct(":") && !input.peek_punct("::")) {
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node type, parse_type(input));
-    children.push_back(std::move(type));
+    children.push_back(moorage::move(type));
   }
   if (input.peek_punct("=") && !input.peek_punct("==") && !input.peek_punct("=>")) {
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node init, parse_expr(input));
-    children.push_back(std::move(init));
+    children.push_back(moorage::move(init));
     if (input.eat_keyword("else", children)) {
-      MOORAGE_TRY_ASSIGN(Node diverge, parse_block(input));
-      children.push_back(std::move(diverge));
+      MOORAGE_TRY_ASSIGN(Node diverge, parse_expr_block(input));
+      children.push_back(moorage::move(diverge));
     }
   }
   MOORAGE_TRY(input.expect_punct(";", children));
@@ -159,88 +152,74 @@ Result<Node> stmt_parse_local(ParseStream& input) {
 
 Result<Node> stmt_parse_macro(ParseStream& input) {
   Node stmt(NodeKind::StmtMacro);
-  std::vector<Node>& children = stmt.children();
+  Vec<Node>& children = stmt.children();
   MOORAGE_TRY(stmt_parse_attrs(input, children));
   Node mac(NodeKind::Macro);
-  if (input.peek_ident("try")) {
-    // The path parser refuses the keyword; `try!` has a one-segment path.
-    Node segment(NodeKind::PathSegment);
-    segment.children().push_back(input.leaf());
-    Node path(NodeKind::Path);
-    path.children().push_back(std::move(segment));
-    mac.children().push_back(std::move(path));
-  } else {
-    MOORAGE_TRY_ASSIGN(Node path, parse_path(input, PathStyle::Mod));
-    mac.children().push_back(std::move(path));
-  }
+  MOORAGE_TRY_ASSIGN(Node path, parse_path(input, PathStyle::Mod));
+  mac.children().push_back(moorage::move(path));
   MOORAGE_TRY(input.expect_punct("!", mac.children()));
   mac.children().push_back(input.leaf());
-  children.push_back(std::move(mac));
+  children.push_back(moorage::move(mac));
   input.eat_punct(";", children);
   return stmt;
+}
+
+Result<Node> stmt_parse_block(ParseStream& input) {
+  if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> stmts;
+  if (stmt_peek_inner_attr(content)) MOORAGE_TRY(parse_inner_attributes(content, stmts));
+  MOORAGE_TRY(parse_stmts(content, stmts));
+  Node block(NodeKind::Block);
+  block.children().push_back(Node::group(group, moorage::move(stmts)));
+  return block;
 }
 
 }  // namespace
 
 Result<Node> parse_block(ParseStream& input) {
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
-  const TokenTree* tree = input.peek();
-  if (tree != nullptr && tree->is_group(Delimiter::None)) {
-    // A `$b:block` fragment.
-    ParseStream inner = input.enter(*tree);
-    Result<Node> content = parse_block(inner);
-    // Too deep stays too deep; any other misfit is the fragment's.
-    if (!content.ok() && stmt_is_depth_error(content.error(), inner))
-      return std::move(content).error();
-    if (!content.ok() || !inner.empty()) return input.error_expected("`{`");
-    std::vector<Node> children;
-    children.push_back(std::move(*content));
-    Node block(NodeKind::Block);
-    block.children().push_back(Node::group(input.advance(), std::move(children)));
-    return block;
-  }
-  if (!input.peek_group(Delimiter::Brace)) return input.error_expected("`{`");
-  const TokenTree& group = input.advance();
-  ParseStream content = input.enter(group);
-  std::vector<Node> stmts;
-  if (stmt_peek_inner_attr(content)) MOORAGE_TRY(parse_inner_attributes(content, stmts));
-  MOORAGE_TRY(parse_stmts(content, stmts));
-  Node block(NodeKind::Block);
-  block.children().push_back(Node::group(group, std::move(stmts)));
-  return block;
+  MOORAGE_DEPTH_GUARD(input);
+  return stmt_parse_block(input);
 }
 
-Status parse_stmts(ParseStream& input, std::vector<Node>& into) {
+Result<Node> parse_expr_block(ParseStream& input) {
+  return stmt_parse_block(input);
+}
+
+Status parse_stmts(ParseStream& input, Vec<Node>& into) {
   while (!input.empty()) {
     MOORAGE_TRY_ASSIGN(Node stmt, parse_stmt(input));
-    into.push_back(std::move(stmt));
+    into.push_back(moorage::move(stmt));
   }
   return token::Ok{};
 }
 
 Result<Node> parse_stmt(ParseStream& input) {
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
   if (input.peek_punct(";")) {
     Node empty(NodeKind::StmtEmpty);
     empty.children().push_back(input.leaf());
     return empty;
   }
   const std::size_t start = stmt_skip_outer_attrs(input);
-  if (stmt_starts_item(input, start) || (start == 0 && stmt_peek_invisible_item(input))) {
+  if (stmt_starts_item(input, start)) {
     Node stmt(NodeKind::StmtItem);
     MOORAGE_TRY_ASSIGN(Node item, parse_item(input));
-    stmt.children().push_back(std::move(item));
+    stmt.children().push_back(moorage::move(item));
     return stmt;
   }
   if (input.peek_ident("let", start)) return stmt_parse_local(input);
+  // A fragment that starts the statement with a macro call is a `$e:expr`
+  // one: an expression statement.
   const std::size_t group = stmt_macro_group(input, start);
-  if (group != 0 && stmt_macro_stands_alone(input, group)) return stmt_parse_macro(input);
+  if (group != 0 && !(start == 0 && input.peek_invisible() != nullptr) &&
+      stmt_macro_stands_alone(input, group)) {
+    return stmt_parse_macro(input);
+  }
   bool complete = false;
   MOORAGE_TRY_ASSIGN(Node expr, parse_expr_statement(input, complete));
   Node stmt(NodeKind::StmtExpr);
-  stmt.children().push_back(std::move(expr));
+  stmt.children().push_back(moorage::move(expr));
   // Only the last statement of a block, or a block-like one, goes without `;`.
   if (!input.eat_punct(";", stmt.children()) && !complete && !input.empty()) {
     return input.error_expected("`;`");

@@ -4,9 +4,12 @@
 // belongs to the type (`impl A + B`, `dyn A + B`, a 2015 `Error + Send`) or
 // to whatever surrounds it (after `&`, `*const`, `as`, and in the return
 // type of `fn()` and `Fn()`).
-#include <utility>
-
-#include "syntax/parse.h"
+//
+// A type counts one level of nesting, except a path: the types inside a
+// path stand in its generic arguments, which count for it, so that
+// `Option<Option<T>>` costs one level per `Option`.
+#include "syntax/full/internal.h"
+#include "syntax/full/parse_full.h"
 
 namespace moorage::syntax {
 
@@ -17,85 +20,82 @@ namespace {
 
 Result<Node> type_parse(ParseStream& input, bool allow_plus);
 
-// The next token can name the first segment of a path type.
+// `dyn` is a keyword before a bound: `dyn Trait`, `dyn 'a`, `dyn for<'a>
+// Fn()`. In 2015 code it is a name like any other: `dyn::Tr`, `Box<dyn>`,
+// `dyn<T>`.
+bool type_peek_dyn(const ParseStream& input) {
+  return input.peek_ident("dyn") && !input.peek_punct("::", 1) && !input.peek_punct("<", 1) &&
+         peek_bound(input, 1);
+}
+
+// The next token can start a path type: a qualified self, `::`, or a name a
+// path may start with.
 bool type_peek_path(const ParseStream& input) {
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return false;
-  if (input.peek_punct("::")) return true;
+  if (input.peek_punct("<") || input.peek_punct("::")) return true;
   if (!tree->is_ident() || tree->is_ident("_")) return false;
-  if (tree->is_raw() || !is_keyword(tree->text())) return true;
+  if (tree->is_raw() || !is_keyword(tree->text())) return !type_peek_dyn(input);
   return tree->is_ident("self") || tree->is_ident("super") || tree->is_ident("crate") ||
          tree->is_ident("Self");
 }
 
-Node type_with_group(NodeKind kind, const TokenTree& group, std::vector<Node> items) {
+Node type_with_group(NodeKind kind, const TokenTree& group, Vec<Node> items) {
   Node node(kind);
-  node.children().push_back(Node::group(group, std::move(items)));
+  node.children().push_back(Node::group(group, moorage::move(items)));
   return node;
-}
-
-// A `$t:ty` fragment.
-Result<Node> type_parse_invisible(ParseStream& input) {
-  const TokenTree& group = *input.peek();
-  ParseStream inner = input.enter(group);
-  Result<Node> content = parse_type(inner);
-  if (!content.ok() || !inner.empty()) return input.error_expected("type");
-  input.advance();
-  std::vector<Node> items;
-  items.push_back(std::move(*content));
-  return type_with_group(NodeKind::TypeGroup, group, std::move(items));
 }
 
 // `()`, `(T,)`, `(A, B)` or the parenthesized `(T)`.
 Result<Node> type_parse_paren(ParseStream& input) {
-  const TokenTree& group = input.advance();
-  ParseStream inner = input.enter(group);
-  std::vector<Node> items;
-  if (inner.empty()) return type_with_group(NodeKind::TypeTuple, group, std::move(items));
+  const TokenTree& group = *input.peek();
+  ParseStream inner = input.enter();
+  Vec<Node> items;
+  if (inner.empty()) return type_with_group(NodeKind::TypeTuple, group, moorage::move(items));
   MOORAGE_TRY_ASSIGN(Node first, parse_type(inner));
-  items.push_back(std::move(first));
-  if (inner.empty()) return type_with_group(NodeKind::TypeParen, group, std::move(items));
+  items.push_back(moorage::move(first));
+  if (inner.empty()) return type_with_group(NodeKind::TypeParen, group, moorage::move(items));
   while (!inner.empty()) {
     MOORAGE_TRY(inner.expect_punct(",", items));
     if (inner.empty()) break;
     MOORAGE_TRY_ASSIGN(Node element, parse_type(inner));
-    items.push_back(std::move(element));
+    items.push_back(moorage::move(element));
   }
-  return type_with_group(NodeKind::TypeTuple, group, std::move(items));
+  return type_with_group(NodeKind::TypeTuple, group, moorage::move(items));
 }
 
 // `[T]` or `[T; N]`.
 Result<Node> type_parse_bracket(ParseStream& input) {
-  const TokenTree& group = input.advance();
-  ParseStream inner = input.enter(group);
-  std::vector<Node> items;
+  const TokenTree& group = *input.peek();
+  ParseStream inner = input.enter();
+  Vec<Node> items;
   MOORAGE_TRY_ASSIGN(Node element, parse_type(inner));
-  items.push_back(std::move(element));
-  if (inner.empty()) return type_with_group(NodeKind::TypeSlice, group, std::move(items));
+  items.push_back(moorage::move(element));
+  if (inner.empty()) return type_with_group(NodeKind::TypeSlice, group, moorage::move(items));
   MOORAGE_TRY(inner.expect_punct(";", items));
   MOORAGE_TRY_ASSIGN(Node length, parse_expr(inner));
-  items.push_back(std::move(length));
+  items.push_back(moorage::move(length));
   MOORAGE_TRY(inner.expect_end());
-  return type_with_group(NodeKind::TypeArray, group, std::move(items));
+  return type_with_group(NodeKind::TypeArray, group, moorage::move(items));
 }
 
 Result<Node> type_parse_reference(ParseStream& input) {
   Node ty(NodeKind::TypeReference);
-  std::vector<Node>& children = ty.children();
+  Vec<Node>& children = ty.children();
   children.push_back(input.leaf());  // `&`; `&&` is two references
   if (input.peek_lifetime()) {
     MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
-    children.push_back(std::move(lifetime));
+    children.push_back(moorage::move(lifetime));
   }
   input.eat_keyword("mut", children);
   MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
-  children.push_back(std::move(inner));
+  children.push_back(moorage::move(inner));
   return ty;
 }
 
 Result<Node> type_parse_pointer(ParseStream& input) {
   Node ty(NodeKind::TypePtr);
-  std::vector<Node>& children = ty.children();
+  Vec<Node>& children = ty.children();
   children.push_back(input.leaf());  // `*`
   if (!input.eat_keyword("const", children) && !input.eat_keyword("mut", children)) {
     Lookahead lookahead(input);
@@ -104,7 +104,7 @@ Result<Node> type_parse_pointer(ParseStream& input) {
     return lookahead.error();
   }
   MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
-  children.push_back(std::move(inner));
+  children.push_back(moorage::move(inner));
   return ty;
 }
 
@@ -116,17 +116,17 @@ Result<Node> type_parse_bounded(ParseStream& input, Node ty, bool allow_plus) {
     return ty;
   }
   MOORAGE_TRY_ASSIGN(Node bound, parse_bound(input));
-  ty.children().push_back(std::move(bound));
+  ty.children().push_back(moorage::move(bound));
   return ty;
 }
 
 // `#[attr] name: Type`, `_: Type`, `Type`, or the variadic `...`.
-Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool* variadic) {
+Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool& variadic) {
   Node arg(NodeKind::BareFnArg);
-  std::vector<Node>& children = arg.children();
+  Vec<Node>& children = arg.children();
   MOORAGE_TRY(parse_outer_attributes(input, children));
   if (input.eat_punct("...", children)) {
-    *variadic = true;
+    variadic = true;
     return arg;
   }
   const TokenTree* name = input.peek();
@@ -136,41 +136,41 @@ Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool* variadic) {
     children.push_back(input.leaf());
   }
   MOORAGE_TRY_ASSIGN(Node ty, parse_type(input));
-  children.push_back(std::move(ty));
+  children.push_back(moorage::move(ty));
   return arg;
 }
 
 // `for<'a> unsafe extern "C" fn(A, ...) -> R`.
 Result<Node> type_parse_bare_fn(ParseStream& input) {
   Node ty(NodeKind::TypeBareFn);
-  std::vector<Node>& children = ty.children();
+  Vec<Node>& children = ty.children();
   if (input.peek_ident("for")) {
     MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
-    children.push_back(std::move(binder));
+    children.push_back(moorage::move(binder));
   }
   input.eat_keyword("unsafe", children);
   if (input.peek_ident("extern")) children.push_back(parse_abi(input));
   MOORAGE_TRY(input.expect_keyword("fn", children));
   if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
-  const TokenTree& group = input.advance();
-  ParseStream inner = input.enter(group);
-  std::vector<Node> args;
+  const TokenTree& group = *input.peek();
+  ParseStream inner = input.enter();
+  Vec<Node> args;
   bool variadic = false;
   while (!inner.empty()) {
     // The variadic `...` only ends the list.
     if (variadic) return inner.error_expected("`)`");
-    MOORAGE_TRY_ASSIGN(Node arg, type_parse_bare_fn_arg(inner, &variadic));
-    args.push_back(std::move(arg));
+    MOORAGE_TRY_ASSIGN(Node arg, type_parse_bare_fn_arg(inner, variadic));
+    args.push_back(moorage::move(arg));
     if (inner.empty()) break;
     MOORAGE_TRY(inner.expect_punct(",", args));
   }
-  children.push_back(Node::group(group, std::move(args)));
+  children.push_back(Node::group(group, moorage::move(args)));
   Node ret(NodeKind::ReturnType);
   if (input.eat_punct("->", ret.children())) {
     MOORAGE_TRY_ASSIGN(Node result, type_parse(input, false));
-    ret.children().push_back(std::move(result));
+    ret.children().push_back(moorage::move(result));
   }
-  children.push_back(std::move(ret));
+  children.push_back(moorage::move(ret));
   return ty;
 }
 
@@ -192,10 +192,10 @@ Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
   const bool qualified = ty.children().size() == 2;
   if (!qualified && input.peek_punct("!") && !input.peek_punct("!=")) {
     Node mac(NodeKind::Macro);
-    mac.children().push_back(std::move(ty.children()[0]));
+    mac.children().push_back(moorage::move(ty.at(0)));
     mac.children().push_back(input.leaf());
     const TokenTree* group = input.peek();
-    if (group == nullptr || !group->is_group() || group->is_group(Delimiter::None)) {
+    if (group == nullptr || !group->is_group()) {
       Lookahead lookahead(input);
       lookahead.peek_group(Delimiter::Parenthesis, "`(`");
       lookahead.peek_group(Delimiter::Bracket, "`[`");
@@ -204,19 +204,19 @@ Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
     }
     mac.children().push_back(input.leaf());
     Node macro_type(NodeKind::TypeMacro);
-    macro_type.children().push_back(std::move(mac));
+    macro_type.children().push_back(moorage::move(mac));
     return macro_type;
   }
   if (qualified || !allow_plus || !input.peek_punct("+")) return ty;
   Node object(NodeKind::TypeTraitObject);
   Node bound(NodeKind::Bound);
-  bound.children().push_back(std::move(ty.children()[0]));
-  object.children().push_back(std::move(bound));
+  bound.children().push_back(moorage::move(ty.at(0)));
+  object.children().push_back(moorage::move(bound));
   // peek_bound tells a further bound from a trailing `+`.
   while (input.eat_punct("+", object.children())) {
     if (!peek_bound(input)) break;
     MOORAGE_TRY_ASSIGN(Node next, parse_bound(input));
-    object.children().push_back(std::move(next));
+    object.children().push_back(moorage::move(next));
   }
   return object;
 }
@@ -227,39 +227,42 @@ Node type_single(NodeKind kind, ParseStream& input) {
   return ty;
 }
 
-Result<Node> type_parse(ParseStream& input, bool allow_plus) {
-  DepthGuard guard(input);
-  if (guard.too_deep()) return DepthGuard::error(input);
+// Every form but a whole invisible group.
+Result<Node> type_parse_through(ParseStream& input, bool allow_plus) {
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return input.error_expected("type");
-  if (tree->is_group()) {
-    switch (tree->delimiter()) {
-      case Delimiter::None:
-        return type_parse_invisible(input);
-      case Delimiter::Parenthesis:
-        return type_parse_paren(input);
-      case Delimiter::Bracket:
-        return type_parse_bracket(input);
-      case Delimiter::Brace:
-        return input.error_expected("type");
-    }
-  }
+  if (type_peek_path(input)) return type_parse_path(input, allow_plus);
+  MOORAGE_DEPTH_GUARD(input);
+  if (tree->is_group(Delimiter::Parenthesis)) return type_parse_paren(input);
+  if (tree->is_group(Delimiter::Bracket)) return type_parse_bracket(input);
   if (tree->is_punct('&')) return type_parse_reference(input);
   if (tree->is_punct('*')) return type_parse_pointer(input);
   if (tree->is_punct('!')) return type_single(NodeKind::TypeNever, input);
-  if (tree->is_punct('<') || type_peek_path(input)) return type_parse_path(input, allow_plus);
   if (tree->is_ident("_")) return type_single(NodeKind::TypeInfer, input);
   if (tree->is_ident("fn") || tree->is_ident("unsafe") || tree->is_ident("extern")) {
     return type_parse_bare_fn(input);
   }
-  if (tree->is_ident("for")) return type_parse_for(input, allow_plus);
+  if (tree->is_ident("for") && input.peek_punct("<", 1)) return type_parse_for(input, allow_plus);
   if (tree->is_ident("impl")) {
     return type_parse_bounded(input, type_single(NodeKind::TypeImplTrait, input), allow_plus);
   }
-  if (tree->is_ident("dyn")) {
+  if (type_peek_dyn(input)) {
     return type_parse_bounded(input, type_single(NodeKind::TypeTraitObject, input), allow_plus);
   }
   return input.error_expected("type");
+}
+
+Result<Node> type_parse(ParseStream& input, bool allow_plus) {
+  if (input.peek_invisible() != nullptr) {
+    Result<Node> group = parse_invisible(input, parse_type, GroupAs::Type);
+    if (group.ok()) {
+      Node ty(NodeKind::TypeGroup);
+      ty.children().push_back(*moorage::move(group));
+      return ty;
+    }
+    if (group.error().kind() == Error::Kind::TooDeep) return moorage::move(group).error();
+  }
+  return type_parse_through(input, allow_plus);
 }
 
 }  // namespace
@@ -272,12 +275,8 @@ Result<Node> parse_type_no_bounds(ParseStream& input) {
   return type_parse(input, false);
 }
 
-Result<Node> parse_return_type(ParseStream& input) {
-  Node ret(NodeKind::ReturnType);
-  if (!input.eat_punct("->", ret.children())) return ret;
-  MOORAGE_TRY_ASSIGN(Node ty, parse_type(input));
-  ret.children().push_back(std::move(ty));
-  return ret;
+Result<Node> parse_type_through(ParseStream& input) {
+  return type_parse_through(input, true);
 }
 
 }  // namespace moorage::syntax
