@@ -11,35 +11,35 @@ using token::TokenTree;
 
 namespace {
 
-bool ident_start(char c) {
+bool quote_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool ident_char(char c) {
-  return ident_start(c) || (c >= '0' && c <= '9');
+bool quote_ident_char(char c) {
+  return quote_ident_start(c) || (c >= '0' && c <= '9');
 }
-bool space(char c) {
+bool quote_space(char c) {
   return c == ' ' || c == '\n' || c == '\t';
 }
-bool punct(char c) {
+bool quote_punct(char c) {
   for (const char p : Str("=<>!~+-*/%^&|@.,;:#$?'")) {
     if (p == c) return true;
   }
   return false;
 }
-bool opens(char c) {
+bool quote_opens(char c) {
   return c == '(' || c == '[' || c == '{';
 }
-bool closes(char c) {
+bool quote_closes(char c) {
   return c == ')' || c == ']' || c == '}';
 }
-Delimiter delimiter_of(char c) {
+Delimiter quote_delimiter_of(char c) {
   return c == '(' || c == ')'   ? Delimiter::Parenthesis
          : c == '[' || c == ']' ? Delimiter::Bracket
                                 : Delimiter::Brace;
 }
 // `#name` at `at`.
-bool placeholder(Str text, std::size_t at) {
-  return text[at] == '#' && at + 1 < text.size() && ident_start(text[at + 1]);
+bool quote_placeholder(Str text, std::size_t at) {
+  return text[at] == '#' && at + 1 < text.size() && quote_ident_start(text[at + 1]);
 }
 
 struct QuoteFrame {
@@ -50,13 +50,14 @@ struct QuoteFrame {
 // A punctuation character is joint with a directly following one; a
 // lifetime after it is not punctuation.
 bool quote_joint_follows(Str text, std::size_t at) {
-  if (at >= text.size() || !punct(text.data()[at])) return false;
-  return !(text.data()[at] == '\'' && at + 1 < text.size() && ident_start(text.data()[at + 1]));
+  if (at >= text.size() || !quote_punct(text.data()[at])) return false;
+  return !(text.data()[at] == '\'' && at + 1 < text.size() &&
+           quote_ident_start(text.data()[at + 1]));
 }
 
 Str quote_word(Str text, std::size_t& at) {
   const std::size_t start = at;
-  while (at < text.size() && ident_char(text.data()[at]))
+  while (at < text.size() && quote_ident_char(text.data()[at]))
     ++at;
   return text.substr(start, at - start);
 }
@@ -69,25 +70,25 @@ void lex_fixed(TokenStream& out, Str text, SpanId span) {
   std::size_t at = 0;
   while (at < text.size()) {
     const char c = text.data()[at];
-    if (space(c)) {
+    if (quote_space(c)) {
       ++at;
-    } else if (opens(c)) {
-      open.push_back(QuoteFrame{delimiter_of(c), TokenStream()});
+    } else if (quote_opens(c)) {
+      open.push_back(QuoteFrame{quote_delimiter_of(c), TokenStream()});
       ++at;
-    } else if (closes(c)) {
+    } else if (quote_closes(c)) {
       check(!open.empty(), "unbalanced template text");
       QuoteFrame frame = moorage::move(open.back());
       open.pop_back();
       current().push_back(TokenTree::group(frame.delimiter, moorage::move(frame.content), span));
       ++at;
-    } else if (c == '\'' && at + 1 < text.size() && ident_start(text.data()[at + 1])) {
+    } else if (c == '\'' && at + 1 < text.size() && quote_ident_start(text.data()[at + 1])) {
       ++at;
       current().push_back(TokenTree::punct('\'', Spacing::Joint, span));
       current().push_back(TokenTree::ident(Text::borrowed(quote_word(text, at)), span));
-    } else if (ident_start(c)) {
+    } else if (quote_ident_start(c)) {
       const Str name = quote_word(text, at);
       if (name == "r" && at + 1 < text.size() && text.data()[at] == '#' &&
-          ident_start(text.data()[at + 1])) {
+          quote_ident_start(text.data()[at + 1])) {
         const std::size_t start = at - 1;
         ++at;
         quote_word(text, at);
@@ -98,7 +99,7 @@ void lex_fixed(TokenStream& out, Str text, SpanId span) {
     } else if (c >= '0' && c <= '9') {
       current().push_back(TokenTree::literal(Text::borrowed(quote_word(text, at)), span));
     } else {
-      check(punct(c), "a character that is no token in template text");
+      check(quote_punct(c), "a character that is no token in template text");
       ++at;
       current().push_back(TokenTree::punct(
           c, quote_joint_follows(text, at) ? Spacing::Joint : Spacing::Alone, span));
@@ -125,23 +126,23 @@ namespace {
 
 // Where the group that opens at `at` ends, and whether an argument stands
 // anywhere inside it.
-struct GroupScan {
+struct QuoteGroupScan {
   std::size_t end;
   bool has_placeholder;
 };
-GroupScan scan_group(Str text, std::size_t at) {
+QuoteGroupScan quote_scan_group(Str text, std::size_t at) {
   std::size_t depth = 0;
   bool found = false;
   for (std::size_t i = at; i < text.size(); ++i) {
     const char c = text[i];
-    if (opens(c)) ++depth;
-    if (closes(c) && --depth == 0) return GroupScan{i + 1, found};
-    if (placeholder(text, i)) found = true;
+    if (quote_opens(c)) ++depth;
+    if (quote_closes(c) && --depth == 0) return QuoteGroupScan{i + 1, found};
+    if (quote_placeholder(text, i)) found = true;
   }
   fault("unclosed group in a template");
 }
 
-const Arg& find_arg(std::initializer_list<Arg> args, Str name) {
+const Arg& quote_find_arg(std::initializer_list<Arg> args, Str name) {
   for (const Arg& arg : args) {
     if (arg.name == name) return arg;
   }
@@ -151,8 +152,8 @@ const Arg& find_arg(std::initializer_list<Arg> args, Str name) {
 // Splits `text` as it goes: the fixed text between arguments is one run
 // (white space at its end dropped), a group that holds an argument is built
 // here, and an argument is appended where it stands.
-void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
-                 std::initializer_list<Arg> args) {
+void quote_instantiate(TokenStream& out, Str text, SpanId span, bool runs,
+                       std::initializer_list<Arg> args) {
   Vec<QuoteFrame> open;
   auto current = [&]() -> TokenStream& { return open.empty() ? out : open.back().content; };
   std::size_t at = 0;
@@ -160,7 +161,7 @@ void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
   bool in_run = false;
   auto flush = [&](std::size_t end) {
     if (!in_run) return;
-    while (end > run_start && space(text[end - 1]))
+    while (end > run_start && quote_space(text[end - 1]))
       --end;
     const Str piece = text.substr(run_start, end - run_start);
     if (runs) {
@@ -178,26 +179,26 @@ void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
   };
   while (at < text.size()) {
     const char c = text[at];
-    if (space(c)) {
+    if (quote_space(c)) {
       ++at;
-    } else if (placeholder(text, at)) {
+    } else if (quote_placeholder(text, at)) {
       flush(at);
       std::size_t end = at + 1;
-      while (end < text.size() && ident_char(text[end]))
+      while (end < text.size() && quote_ident_char(text[end]))
         ++end;
-      find_arg(args, text.substr(at + 1, end - at - 1)).append_to(current());
+      quote_find_arg(args, text.substr(at + 1, end - at - 1)).append_to(current());
       at = end;
-    } else if (opens(c)) {
-      const GroupScan group = scan_group(text, at);
+    } else if (quote_opens(c)) {
+      const QuoteGroupScan group = quote_scan_group(text, at);
       if (!group.has_placeholder) {
         text_from(at);
         at = group.end;
       } else {
         flush(at);
-        open.push_back(QuoteFrame{delimiter_of(c), TokenStream()});
+        open.push_back(QuoteFrame{quote_delimiter_of(c), TokenStream()});
         ++at;
       }
-    } else if (closes(c)) {
+    } else if (quote_closes(c)) {
       check(!open.empty(), "unbalanced group in a template");
       flush(at);
       QuoteFrame frame = moorage::move(open.back());
@@ -205,7 +206,7 @@ void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
       current().push_back(TokenTree::group(frame.delimiter, moorage::move(frame.content), span));
       ++at;
     } else {
-      check(ident_char(c) || punct(c), "a character that is no token in a template");
+      check(quote_ident_char(c) || quote_punct(c), "a character that is no token in a template");
       text_from(at);
       ++at;
     }
@@ -218,28 +219,28 @@ void instantiate(TokenStream& out, Str text, SpanId span, bool runs,
 
 TokenStream quote(Str text, std::initializer_list<Arg> args) {
   TokenStream out;
-  instantiate(out, text, token::call_site, true, args);
+  quote_instantiate(out, text, token::call_site, true, args);
   return out;
 }
 
 TokenStream quote_trees(Str text, std::initializer_list<Arg> args) {
   TokenStream out;
-  instantiate(out, text, token::call_site, false, args);
+  quote_instantiate(out, text, token::call_site, false, args);
   return out;
 }
 
 TokenStream quote_spanned(Str text, SpanId span, std::initializer_list<Arg> args) {
   TokenStream out;
-  instantiate(out, text, span, span == token::call_site, args);
+  quote_instantiate(out, text, span, span == token::call_site, args);
   return out;
 }
 
 void append(TokenStream& out, Str text, std::initializer_list<Arg> args) {
-  instantiate(out, text, token::call_site, true, args);
+  quote_instantiate(out, text, token::call_site, true, args);
 }
 
 void append_spanned(TokenStream& out, Str text, SpanId span, std::initializer_list<Arg> args) {
-  instantiate(out, text, span, span == token::call_site, args);
+  quote_instantiate(out, text, span, span == token::call_site, args);
 }
 
 namespace {

@@ -17,4 +17,3 @@
 #include "syntax/parse_item.cpp"
 #include "syntax/skim.cpp"
 #include "syntax/views.cpp"
-#include "utils/replace_receiver.cpp"

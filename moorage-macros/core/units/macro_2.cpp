@@ -2,6 +2,7 @@
 #include "quote/quote.cpp"
 #include "utils/attrs.cpp"
 #include "utils/lifetimes.cpp"
+#include "utils/replace_receiver.cpp"
 #include "moorage/args.cpp"
 #include "moorage/attribute.cpp"
 #include "moorage/mod.cpp"

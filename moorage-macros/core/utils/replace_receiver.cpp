@@ -1,6 +1,7 @@
 #include "utils/replace_receiver.h"
 
 #include "syntax/cursor.h"
+#include "syntax/views.h"
 
 namespace moorage::utils {
 
