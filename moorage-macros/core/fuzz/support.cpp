@@ -715,6 +715,8 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
     std::string out =
         "entry " + std::to_string(entry) + ": " + what + "\nrequest:\n" + request_text(request);
     if (response.data != nullptr) out += "response:\n" + hex_dump(response.data, response.len);
+    // Given back first: the seed generator goes on after a violation.
+    moorage_free(response.data, response.len);
     fail(out);
   };
   if (status != 0) report("moorage_expand returned " + std::to_string(status));
