@@ -769,6 +769,11 @@ bool run_source(std::string_view source, RequestSink record, void* context) {
 
   TokenStream item = input, args;
   take_attribute(item, "moorage", args);
+  // Where the lexer takes what the compiler would refuse (a U+FEFF inside
+  // an identifier, say), no macro is ever called: the inputs are worth no
+  // fuzzing time here, and the wire target has garbage covered.
+  const std::vector<std::uint8_t> whole = encode_request({args, item});
+  if (!scan_request(whole.data(), whole.size()).plausible) return false;
   const TokenStream attached = call(kMoorageEntryMoorage, {args, item});
   TokenStream derived;
   if (derive_input(attached, derived)) call(kMoorageEntryDerive, {derived});

@@ -109,7 +109,8 @@ token::TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint
 // the attribute (arguments from a leading `#[moorage(...)]`), the derive on
 // its output when it carries the derive, and the drop-hook attribute
 // (arguments from a leading `#[pinned_drop(...)]`). `$(...)` becomes an
-// invisible group first. False when the text does not lex. Every request
+// invisible group first. False when the text does not lex, or lexes to a
+// token the compiler would not make (and no entry is called). Every request
 // made is passed to `record` when it is set (the seed generator keeps them).
 using RequestSink = void (*)(void* context, std::uint32_t entry,
                              const std::vector<std::uint8_t>& request);
