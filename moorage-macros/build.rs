@@ -126,7 +126,12 @@ fn main() {
         let object = flags::object_file(family, unit);
         let (option, path) = flags::output_args(family, cat(&[out_dir, "/", object]));
         let source: &[&str] = &[cat(&["units/", unit]), option, path];
-        let mut job = job(&cxx, &compile, core, Some(cat(&[out_dir, "/", object, ".log"])));
+        let mut job = job(
+            &cxx,
+            &compile,
+            core,
+            Some(cat(&[out_dir, "/", object, ".log"])),
+        );
         add(&mut job.args, &cxxflags);
         add(&mut job.args, source);
         jobs.push(job);
@@ -167,11 +172,19 @@ fn main() {
         objects.push(flags::object_file(family, unit));
     }
     let log = Some(cat(&[out_dir, "/ar.log"]));
-    let mut archive = job(&ar, &[flags::archive_args(family, target), &objects], out_dir, log);
+    let mut archive = job(
+        &ar,
+        &[flags::archive_args(family, target), &objects],
+        out_dir,
+        log,
+    );
     finish(&mut archive);
     if !archive.ok {
         forget::<_, ()>(std::io::stderr().write_all(read(archive.log.unwrap_or_default())));
-        fail("creating the core's static library failed: ", &joined(&archive.args));
+        fail(
+            "creating the core's static library failed: ",
+            &joined(&archive.args),
+        );
     }
 
     emit(&["cargo:rustc-link-search=native=", out_dir]);
@@ -182,10 +195,21 @@ fn main() {
         Runtime::LibStdCxx => {
             let probe_linked = jobs.len() > units.len() && jobs[units.len()].ok;
             let log = Some(cat(&[out_dir, "/print.log"]));
-            let mut print = job(&cxx, &[&cxxflags, &["-print-file-name=libstdc++.a"]], out_dir, log);
-            let path = if probe_linked { flags::trim_end(finish(&mut print)) } else { b"" };
+            let mut print = job(
+                &cxx,
+                &[&cxxflags, &["-print-file-name=libstdc++.a"]],
+                out_dir,
+                log,
+            );
+            let path = if probe_linked {
+                flags::trim_end(finish(&mut print))
+            } else {
+                b""
+            };
             match std::str::from_utf8(path) {
-                Ok(path) if print.ok && std::path::Path::new(path).is_absolute() && exists(path) => {
+                Ok(path)
+                    if print.ok && std::path::Path::new(path).is_absolute() && exists(path) =>
+                {
                     emit(&["cargo:rustc-link-search=native=", flags::parent(path)]);
                     emit(&["cargo:rustc-link-lib=static=stdc++"]);
                 }
@@ -302,13 +326,24 @@ fn add(list: &mut List<&'static str>, items: &[&'static str]) {
 
 /// A job running `program` with the argument lists in `dir`, its output
 /// going to `log` (or nowhere).
-fn job(program: &[&'static str], args: &[&[&'static str]], dir: &'static str, log: Option<&'static str>) -> Job {
+fn job(
+    program: &[&'static str],
+    args: &[&[&'static str]],
+    dir: &'static str,
+    log: Option<&'static str>,
+) -> Job {
     let mut list = ManuallyDrop::new(Vec::new());
     add(&mut list, program);
     for args in args {
         add(&mut list, args);
     }
-    Job { args: list, dir, log, child: None, ok: false }
+    Job {
+        args: list,
+        dir,
+        log,
+        child: None,
+        ok: false,
+    }
 }
 
 /// Starts a job.
@@ -340,7 +375,10 @@ fn start(job: &mut Job) -> bool {
         Err(error) => {
             // The reason goes where the program's messages would have.
             if let Some(log) = job.log {
-                write(log, cat(&["could not run `", job.args[0], "`\n"]).as_bytes());
+                write(
+                    log,
+                    cat(&["could not run `", job.args[0], "`\n"]).as_bytes(),
+                );
             }
             forget::<_, ()>(error);
         }
@@ -350,7 +388,9 @@ fn start(job: &mut Job) -> bool {
 
 /// Whether a started job has ended; records whether it succeeded.
 fn ended(job: &mut Job) -> bool {
-    let Some(child) = &mut job.child else { return true };
+    let Some(child) = &mut job.child else {
+        return true;
+    };
     let ok = match child.try_wait() {
         Ok(None) => return false,
         Ok(Some(status)) => status.success(),

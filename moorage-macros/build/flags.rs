@@ -137,7 +137,10 @@ pub fn msvc_style(compiler: &str, target: &str) -> bool {
     if is_ascii_lower(name, "cl") || is_ascii_lower(name, "clang-cl") {
         return true;
     }
-    let gnu = contains(name, "gcc") || contains(name, "g++") || contains(name, "clang") || contains(name, "c++");
+    let gnu = contains(name, "gcc")
+        || contains(name, "g++")
+        || contains(name, "clang")
+        || contains(name, "c++");
     !gnu && contains(target.as_bytes(), "msvc")
 }
 
@@ -186,13 +189,20 @@ pub fn version_args(compiler: &str, target: &str) -> &'static [&'static str] {
 /// whether the target links the C runtime statically (`crt-static` in
 /// `CARGO_CFG_TARGET_FEATURE`): on MSVC the core must use the same runtime
 /// as the Rust code it is linked with.
-pub fn compile_args(family: &Family, opt_level: &str, target: &str, crt_static: bool) -> [&'static [&'static str]; 4] {
+pub fn compile_args(
+    family: &Family,
+    opt_level: &str,
+    target: &str,
+    crt_static: bool,
+) -> [&'static [&'static str]; 4] {
     let base: &'static [&'static str] = match family {
         Family::Msvc if crt_static => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MT"],
         Family::Msvc => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MD"],
         // Windows code is position-independent anyway, and MinGW warns
         // about -fPIC.
-        _ if contains(target.as_bytes(), "windows") => &["-std=c++20", "-g0", "-fvisibility=hidden"],
+        _ if contains(target.as_bytes(), "windows") => {
+            &["-std=c++20", "-g0", "-fvisibility=hidden"]
+        }
         _ => &["-std=c++20", "-g0", "-fPIC", "-fvisibility=hidden"],
     };
     let opt: &'static [&'static str] = match (family, opt_level) {
@@ -207,7 +217,12 @@ pub fn compile_args(family: &Family, opt_level: &str, target: &str, crt_static: 
     };
     match family {
         Family::Msvc => [base, opt, &["/W3"], &["/I.", "/c"]],
-        Family::Gcc | Family::Clang => [base, opt, &["-Wall", "-Wextra", "-Wpedantic"], &["-I.", "-c"]],
+        Family::Gcc | Family::Clang => [
+            base,
+            opt,
+            &["-Wall", "-Wextra", "-Wpedantic"],
+            &["-I.", "-c"],
+        ],
     }
 }
 
@@ -271,7 +286,10 @@ pub fn runtime(family: &Family, target: &str) -> Runtime {
     let target = target.as_bytes();
     if matches!(family, Family::Msvc) || contains(target, "msvc") {
         Runtime::Msvc
-    } else if contains(target, "apple") || contains(target, "freebsd") || contains(target, "openbsd") {
+    } else if contains(target, "apple")
+        || contains(target, "freebsd")
+        || contains(target, "openbsd")
+    {
         Runtime::LibCxx
     } else {
         Runtime::LibStdCxx

@@ -63,7 +63,11 @@ pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
     };
     if value.starts_with(b"fifo:") {
         let path = text(&value[5..]);
-        return if path.is_empty() { None } else { Some(Auth::Fifo(path)) };
+        return if path.is_empty() {
+            None
+        } else {
+            Some(Auth::Fifo(path))
+        };
     }
     let mut comma = 0;
     while comma < value.len() && value[comma] != b',' {
@@ -162,14 +166,18 @@ fn open(auth: Auth<'_>) -> Option<(File, File)> {
         Auth::Fifo(path) => (path, None),
         // Elsewhere `/dev/fd/N` duplicates the inherited description, and
         // a blocking read of it could stall the build.
-        Auth::Fds(read, write) if cfg!(any(target_os = "linux", target_os = "android")) => {
-            (crate::flags::cat(&["/dev/fd/", read]), Some(crate::flags::cat(&["/dev/fd/", write])))
-        }
+        Auth::Fds(read, write) if cfg!(any(target_os = "linux", target_os = "android")) => (
+            crate::flags::cat(&["/dev/fd/", read]),
+            Some(crate::flags::cat(&["/dev/fd/", write])),
+        ),
         Auth::Fds(..) => return None,
     };
     let mut options = OpenOptions::new();
     // A fifo is opened once, for both directions.
-    options.read(true).write(write_path.is_none()).custom_flags(nonblocking);
+    options
+        .read(true)
+        .write(write_path.is_none())
+        .custom_flags(nonblocking);
     let read = match options.open(read_path) {
         Ok(read) => read,
         Err(error) => return crate::flags::forget(error),
