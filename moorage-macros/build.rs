@@ -255,12 +255,12 @@ fn env_var(name: &str) -> &'static str {
 }
 
 /// The first of the variables that name a host tool (`flags::tool_vars`)
-/// that is set.
+/// that is set, if empty: `HOST_CXXFLAGS=` overrides a target's `CXXFLAGS`.
 fn tool(name: &str, host: &str) -> &'static str {
     for var in &flags::tool_vars(name, host) {
-        let value = env_var(var);
-        if !words(value, "").is_empty() {
-            return value;
+        match env::var(var) {
+            Ok(value) => return value.leak(),
+            Err(error) => forget::<_, ()>(error),
         }
     }
     ""
