@@ -32,9 +32,15 @@ struct Manual;
 unsafe impl moorage_next::UnsafeUnpin for Manual {}
 
 fn main() {
-    let mut here = pin!(Here { pinned: PhantomPinned, seen: 0 });
+    let mut here = pin!(Here {
+        pinned: PhantomPinned,
+        seen: 0
+    });
     *here.as_mut().project().seen += 1;
-    let mut there = pin!(There { pinned: PhantomPinned, seen: 0 });
+    let mut there = pin!(There {
+        pinned: PhantomPinned,
+        seen: 0
+    });
     *there.as_mut().project().seen += 2;
     let _ = Manual;
 
