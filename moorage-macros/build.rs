@@ -80,27 +80,26 @@ fn main() {
     let mut check = job(&cxx, &[flags::version_args(compiler, target)], out_dir, log);
     let version = finish(&mut check);
     if !check.ok {
-        fail(
+        fail(&[
             "moorage-macros compiles its core with a C++20 compiler, and this one could not be run: ",
-            &cat(&[
-                joined(&cxx),
-                "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
-                 gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
-                 Tools), or set CXX (HOST_CXX when cross-compiling) to the path of a C++20 \
-                 compiler.",
-            ]),
-        );
+            joined(&cxx),
+            "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
+             gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
+             Tools), or set CXX (HOST_CXX when cross-compiling) to the path of a C++20 \
+             compiler.",
+        ]);
     }
     let family = &flags::family(compiler, target, version);
     let wrapper = env_var("RUSTC_WRAPPER");
-    let cxx = if flags::stem(wrapper) == "sccache" && !flags::is_wrapper(cxx[0]) {
-        let mut wrapped = ManuallyDrop::new(Vec::new());
-        wrapped.push(wrapper);
-        add(&mut wrapped, &cxx);
-        wrapped
-    } else {
-        cxx
-    };
+    let cxx =
+        if flags::eq(flags::stem(wrapper).as_bytes(), b"sccache") && !flags::is_wrapper(cxx[0]) {
+            let mut wrapped = ManuallyDrop::new(Vec::new());
+            wrapped.push(wrapper);
+            add(&mut wrapped, &cxx);
+            wrapped
+        } else {
+            cxx
+        };
     let cxxflags = words(tool("CXXFLAGS", host), "");
     let ar = words(tool("AR", host), flags::default_archiver(family));
     let features = cat(&[",", env_var("CARGO_CFG_TARGET_FEATURE"), ","]);
@@ -112,7 +111,8 @@ fn main() {
         emit(&["cargo:rerun-if-changed=core/", module]);
     }
     for tool in TOOLS {
-        for name in &flags::tool_vars(tool, host) {
+        let names: &[&str] = &flags::tool_vars(tool, host);
+        for name in names {
             emit(&["cargo:rerun-if-env-changed=", name]);
         }
     }
@@ -146,10 +146,10 @@ fn main() {
     run(&mut jobs, &mut tokens);
     for job in jobs.iter() {
         let Some(log) = job.log else { continue };
-        let text = read(log);
+        let text = read(Some(log));
         if !job.ok {
-            forget::<_, ()>(std::io::stderr().write_all(text));
-            fail("the C++ core failed to compile: ", &joined(&job.args));
+            forget(std::io::stderr().write_all(text));
+            fail(&["the C++ core failed to compile: ", joined(&job.args)]);
         }
         // Warnings, line by line.
         let mut start = 0;
@@ -166,7 +166,7 @@ fn main() {
     }
 
     let library = cat(&[out_dir, "/", flags::library_file(family)]);
-    forget::<_, ()>(fs::remove_file(library));
+    forget(fs::remove_file(library));
     let mut objects: List<&str> = ManuallyDrop::new(Vec::new());
     for unit in units.iter() {
         objects.push(flags::object_file(family, unit));
@@ -180,11 +180,11 @@ fn main() {
     );
     finish(&mut archive);
     if !archive.ok {
-        forget::<_, ()>(std::io::stderr().write_all(read(archive.log.unwrap_or_default())));
-        fail(
+        forget(std::io::stderr().write_all(read(archive.log)));
+        fail(&[
             "creating the core's static library failed: ",
-            &joined(&archive.args),
-        );
+            joined(&archive.args),
+        ]);
     }
 
     emit(&["cargo:rustc-link-search=native=", out_dir]);
@@ -230,11 +230,12 @@ fn emit_bytes(parts: &[&[u8]]) {
         line.extend_from_slice(part);
     }
     line.push(b'\n');
-    forget::<_, ()>(std::io::stdout().write_all(&line));
+    forget(std::io::stdout().write_all(&line));
 }
 
-fn fail(message: &str, detail: &dyn std::fmt::Display) -> ! {
-    eprintln!("error: {message}{detail}");
+/// Reports an error and ends the build script.
+fn fail(parts: &[&str]) -> ! {
+    forget(std::io::stderr().write_all(cat(&["error: ", cat(parts), "\n"]).as_bytes()));
     process::exit(1);
 }
 
@@ -242,7 +243,10 @@ fn fail(message: &str, detail: &dyn std::fmt::Display) -> ! {
 fn var(name: &str) -> &'static str {
     match env::var(name) {
         Ok(value) => value.leak(),
-        Err(_) => fail("cargo did not set ", &name),
+        Err(error) => {
+            forget(error);
+            fail(&["cargo did not set ", name])
+        }
     }
 }
 
@@ -250,17 +254,21 @@ fn var(name: &str) -> &'static str {
 fn env_var(name: &str) -> &'static str {
     match env::var(name) {
         Ok(value) => value.leak(),
-        Err(error) => forget(error),
+        Err(error) => {
+            forget(error);
+            ""
+        }
     }
 }
 
 /// The first of the variables that name a host tool (`flags::tool_vars`)
 /// that is set, if empty: `HOST_CXXFLAGS=` overrides a target's `CXXFLAGS`.
 fn tool(name: &str, host: &str) -> &'static str {
-    for var in &flags::tool_vars(name, host) {
-        match env::var(var) {
+    let vars: &[&str] = &flags::tool_vars(name, host);
+    for var in vars {
+        match env::var(*var) {
             Ok(value) => return value.leak(),
-            Err(error) => forget::<_, ()>(error),
+            Err(error) => forget(error),
         }
     }
     ""
@@ -275,16 +283,17 @@ fn words(value: &'static str, default: &'static str) -> List<&'static str> {
         words.push(value);
         return words;
     }
-    for text in &[value, default] {
+    let texts: &[&str] = &[value, default];
+    for text in texts {
         let bytes = text.as_bytes();
         let mut start = 0;
         while start < bytes.len() {
             let mut end = start;
-            while end < bytes.len() && !bytes[end].is_ascii_whitespace() {
+            while end < bytes.len() && !flags::is_space(bytes[end]) {
                 end += 1;
             }
             if end > start {
-                words.push(&text[start..end]);
+                words.push(flags::slice(text, start, end));
             }
             start = end + 1;
         }
@@ -350,7 +359,7 @@ fn job(
 fn start(job: &mut Job) -> bool {
     let mut command = ManuallyDrop::new(Command::new(job.args[0]));
     for arg in &job.args[1..] {
-        command.arg(arg);
+        command.arg(*arg);
     }
     command.current_dir(job.dir);
     // Apple's `ar` writes reproducible archives when asked this way; the
@@ -361,11 +370,17 @@ fn start(job: &mut Job) -> bool {
         // run. MSVC writes its messages to stdout.
         let log = match File::create(log) {
             Ok(log) => log,
-            Err(error) => return forget(error),
+            Err(error) => {
+                forget(error);
+                return false;
+            }
         };
         match log.try_clone() {
-            Ok(out) => command.stdout(out).stderr(log),
-            Err(error) => return forget(error),
+            Ok(out) => command.stdout(Stdio::from(out)).stderr(Stdio::from(log)),
+            Err(error) => {
+                forget(error);
+                return false;
+            }
         };
     } else {
         command.stdout(Stdio::null()).stderr(Stdio::null());
@@ -380,7 +395,7 @@ fn start(job: &mut Job) -> bool {
                     cat(&["could not run `", job.args[0], "`\n"]).as_bytes(),
                 );
             }
-            forget::<_, ()>(error);
+            forget(error);
         }
     }
     job.child.is_some()
@@ -394,7 +409,10 @@ fn ended(job: &mut Job) -> bool {
     let ok = match child.try_wait() {
         Ok(None) => return false,
         Ok(Some(status)) => status.success(),
-        Err(error) => forget(error),
+        Err(error) => {
+            forget(error);
+            false
+        }
     };
     job.ok = ok;
     job.child = None;
@@ -408,7 +426,7 @@ fn finish(job: &mut Job) -> &'static [u8] {
             std::thread::sleep(POLL);
         }
     }
-    read(job.log.unwrap_or_default())
+    read(job.log)
 }
 
 /// Runs the jobs, one on the script's own token and each further one on a
@@ -449,18 +467,25 @@ fn run(jobs: &mut [Job], tokens: &mut Jobserver) {
     }
 }
 
-/// A file's bytes, empty if it cannot be read.
-fn read(path: &str) -> &'static [u8] {
+/// A file's bytes, empty if it cannot be read (or `path` is `None`).
+fn read(path: Option<&str>) -> &'static [u8] {
+    let Some(path) = path else { return b"" };
     match fs::read(path) {
         Ok(bytes) => bytes.leak(),
-        Err(error) => forget(error),
+        Err(error) => {
+            forget(error);
+            b""
+        }
     }
 }
 
 fn write(path: &str, bytes: &[u8]) -> bool {
     match fs::write(path, bytes) {
         Ok(()) => true,
-        Err(error) => forget(error),
+        Err(error) => {
+            forget(error);
+            false
+        }
     }
 }
 
@@ -468,8 +493,24 @@ fn exists(path: &str) -> bool {
     !path.is_empty()
         && match fs::metadata(path) {
             Ok(metadata) => metadata.is_file(),
-            Err(error) => forget(error),
+            Err(error) => {
+                forget(error);
+                false
+            }
         }
+}
+
+/// Whether `a` sorts before `b`, byte by byte.
+fn before(a: &str, b: &str) -> bool {
+    let (a, b) = (a.as_bytes(), b.as_bytes());
+    let mut i = 0;
+    while i < a.len() && i < b.len() {
+        if a[i] != b[i] {
+            return a[i] < b[i];
+        }
+        i += 1;
+    }
+    a.len() < b.len()
 }
 
 /// The translation units of the library, `core/units/macro_*.cpp`, by
@@ -480,31 +521,41 @@ fn collect_units(core: &str) -> List<&'static str> {
     let mut entries = match fs::read_dir(dir) {
         Ok(entries) => ManuallyDrop::new(entries),
         Err(error) => {
-            forget::<_, ()>(error);
-            fail("cannot read ", &dir)
+            forget(error);
+            fail(&["cannot read ", dir])
         }
     };
-    for entry in entries.by_ref() {
+    // Not a `for` loop: that would instantiate `IntoIterator` for it.
+    #[allow(clippy::while_let_on_iterator)]
+    while let Some(entry) = entries.next() {
         let name = match entry {
-            Ok(entry) => ManuallyDrop::new(entry).file_name(),
-            Err(error) => forget(error),
+            Ok(entry) => ManuallyDrop::new(ManuallyDrop::new(entry).file_name()),
+            Err(error) => {
+                forget(error);
+                continue;
+            }
         };
-        if let Ok(name) = name.into_string() {
-            if flags::is_unit(&name) {
-                units.push(name.leak());
+        // Names that are not Unicode are no units.
+        if let Some(name) = name.to_str() {
+            if flags::is_unit(name) {
+                units.push(cat(&[name]));
             }
         }
     }
     // A handful of names: an insertion sort is all it takes.
-    for i in 1..units.len() {
+    let mut i = 1;
+    while i < units.len() {
         let mut j = i;
-        while j > 0 && units[j - 1] > units[j] {
-            units.swap(j - 1, j);
+        while j > 0 && before(units[j], units[j - 1]) {
+            let unit = units[j];
+            units[j] = units[j - 1];
+            units[j - 1] = unit;
             j -= 1;
         }
+        i += 1;
     }
     if units.is_empty() {
-        fail("no translation units found under ", &dir);
+        fail(&["no translation units found under ", dir]);
     }
     units
 }

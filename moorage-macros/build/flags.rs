@@ -3,14 +3,20 @@
 //! runs a program, so all of it is tested without a compiler
 //! (`tests/two-versions/build_script.rs`).
 //!
-//! Like the rest of the build script, this is written to compile fast:
-//! `'static` tables, byte loops instead of `str`'s pattern machinery, and
-//! strings that are leaked rather than dropped (the script is a short-lived
-//! process; see `build.rs`).
+//! Like the rest of the build script, this is written to compile fast (see
+//! `build.rs`): `'static` tables, text compared as bytes with plain loops,
+//! and strings that are leaked rather than dropped.
 
-// Matches where clippy suggests `unwrap_or`: each such call is one
-// more generic function compiled into the script.
-#![allow(clippy::manual_unwrap_or, clippy::manual_unwrap_or_default)]
+// Plain comparisons, matches and byte slices where clippy suggests `str`
+// methods or `unwrap_or`: each of those is one more generic function
+// compiled into the script.
+#![allow(
+    clippy::manual_range_contains,
+    clippy::manual_unwrap_or,
+    clippy::manual_unwrap_or_default,
+    clippy::single_char_add_str,
+    clippy::string_from_utf8_as_bytes
+)]
 
 /// How a compiler is driven. Passed by reference: deriving `Copy` would
 /// cost the script more to compile than everything in this file (a
@@ -41,36 +47,83 @@ pub fn cat(parts: &[&str]) -> &'static str {
     out.leak()
 }
 
-/// `std::mem::forget`, then a default: for results whose error is of no
-/// interest. Dropping an `io::Error` costs more code than it is worth.
-pub fn forget<T, R: Default>(value: T) -> R {
+/// `std::mem::forget`: for values whose destructor is of no use here, such
+/// as an `io::Error` that is not reported (dropping one costs more code
+/// than the script's own functions).
+pub fn forget<T>(value: T) {
     std::mem::forget(value);
-    R::default()
 }
 
-/// Whether `haystack` contains `needle`: a plain scan, which is all these
-/// short texts need (`str::contains` would bring its searcher along).
+/// Whether `text[at..]` starts with `part`, compared byte by byte; `str`'s
+/// own comparisons and searches would each bring more code along.
+pub fn has_at(text: &[u8], at: usize, part: &[u8]) -> bool {
+    if at > text.len() || text.len() - at < part.len() {
+        return false;
+    }
+    let mut i = 0;
+    while i < part.len() {
+        if text[at + i] != part[i] {
+            return false;
+        }
+        i += 1;
+    }
+    true
+}
+
+/// Byte-wise equality.
+pub fn eq(a: &[u8], b: &[u8]) -> bool {
+    a.len() == b.len() && has_at(a, 0, b)
+}
+
+/// Whether `text` starts with `prefix`.
+pub fn starts_with(text: &[u8], prefix: &[u8]) -> bool {
+    has_at(text, 0, prefix)
+}
+
+/// Whether `text` ends with `suffix`.
+pub fn ends_with(text: &[u8], suffix: &[u8]) -> bool {
+    text.len() >= suffix.len() && has_at(text, text.len() - suffix.len(), suffix)
+}
+
+/// Whether `haystack` contains `needle`.
 pub fn contains(haystack: &[u8], needle: &str) -> bool {
-    let needle = needle.as_bytes();
     let mut at = 0;
-    while at + needle.len() <= haystack.len() {
-        if &haystack[at..at + needle.len()] == needle {
+    while at < haystack.len() {
+        if has_at(haystack, at, needle.as_bytes()) {
             return true;
         }
         at += 1;
     }
-    false
+    needle.is_empty()
+}
+
+/// Whether `byte` is ASCII whitespace.
+pub fn is_space(byte: u8) -> bool {
+    matches!(byte, b' ' | b'\t' | b'\n' | b'\r' | 0x0c)
+}
+
+/// `text` from `start` to `end` (cut next to ASCII bytes, so valid UTF-8).
+pub fn slice(text: &str, start: usize, end: usize) -> &str {
+    match std::str::from_utf8(&text.as_bytes()[start..end]) {
+        Ok(part) => part,
+        Err(_) => "",
+    }
 }
 
 /// ASCII case-insensitive equality with a lowercase `lower`.
-fn is_ascii_lower(text: &[u8], lower: &str) -> bool {
-    let lower = lower.as_bytes();
+fn is_ascii_lower(text: &[u8], lower: &[u8]) -> bool {
     if text.len() != lower.len() {
         return false;
     }
     let mut i = 0;
     while i < text.len() {
-        if text[i].to_ascii_lowercase() != lower[i] {
+        let byte = text[i];
+        let folded = if byte >= b'A' && byte <= b'Z' {
+            byte + 32
+        } else {
+            byte
+        };
+        if folded != lower[i] {
             return false;
         }
         i += 1;
@@ -86,20 +139,17 @@ pub fn stem(program: &str) -> &str {
         start -= 1;
     }
     let mut end = bytes.len();
-    if end - start > 4 && is_ascii_lower(&bytes[end - 4..], ".exe") {
+    if end - start > 4 && is_ascii_lower(&bytes[end - 4..], b".exe") {
         end -= 4;
     }
-    // Cut next to ASCII bytes only, so still UTF-8.
-    match std::str::from_utf8(&bytes[start..end]) {
-        Ok(name) => name,
-        Err(_) => program,
-    }
+    slice(program, start, end)
 }
 
 /// Whether `program` is a compiler cache or distributor that runs the
 /// compiler named after it.
 pub fn is_wrapper(program: &str) -> bool {
-    matches!(stem(program), "ccache" | "sccache" | "distcc")
+    let name = stem(program).as_bytes();
+    eq(name, b"ccache") || eq(name, b"sccache") || eq(name, b"distcc")
 }
 
 /// The environment variables that name a host tool, in the order they are
@@ -108,19 +158,20 @@ pub fn is_wrapper(program: &str) -> bool {
 /// last resort; a cross build typically sets it to a compiler that cannot
 /// build for the host.
 pub fn tool_vars(name: &str, host: &str) -> [&'static str; 4] {
-    let mut underscored = String::from(host).into_bytes();
-    let mut i = 0;
-    while i < underscored.len() {
-        if underscored[i] == b'-' {
-            underscored[i] = b'_';
+    let mut underscored = String::new();
+    let mut start = 0;
+    let mut end = 0;
+    while end <= host.len() {
+        if end == host.len() || host.as_bytes()[end] == b'-' {
+            underscored.push_str(slice(host, start, end));
+            if end < host.len() {
+                underscored.push_str("_");
+            }
+            start = end + 1;
         }
-        i += 1;
+        end += 1;
     }
-    // Only ASCII bytes changed.
-    let underscored = match std::str::from_utf8(underscored.leak()) {
-        Ok(text) => text,
-        Err(_) => host,
-    };
+    let underscored: &str = underscored.leak();
     [
         cat(&[name, "_", host]),
         cat(&[name, "_", underscored]),
@@ -134,7 +185,7 @@ pub fn tool_vars(name: &str, host: &str) -> [&'static str; 4] {
 /// name on any target; any other name takes the target's convention.
 pub fn msvc_style(compiler: &str, target: &str) -> bool {
     let name = stem(compiler).as_bytes();
-    if is_ascii_lower(name, "cl") || is_ascii_lower(name, "clang-cl") {
+    if is_ascii_lower(name, b"cl") || is_ascii_lower(name, b"clang-cl") {
         return true;
     }
     let gnu = contains(name, "gcc")
@@ -205,14 +256,14 @@ pub fn compile_args(
         }
         _ => &["-std=c++20", "-g0", "-fPIC", "-fvisibility=hidden"],
     };
-    let opt: &'static [&'static str] = match (family, opt_level) {
-        (Family::Msvc, "2" | "3") => &["/O2"],
+    let opt: &'static [&'static str] = match (family, opt_level.as_bytes()) {
+        (Family::Msvc, b"2" | b"3") => &["/O2"],
         (Family::Msvc, _) => &[DEFAULT_OPT_MSVC],
-        (_, "1") => &["-O1"],
-        (_, "2") => &["-O2"],
-        (_, "3") => &["-O3"],
-        (Family::Clang, "z") => &["-Oz"],
-        (_, "s" | "z") => &["-Os"],
+        (_, b"1") => &["-O1"],
+        (_, b"2") => &["-O2"],
+        (_, b"3") => &["-O3"],
+        (Family::Clang, b"z") => &["-Oz"],
+        (_, b"s" | b"z") => &["-Os"],
         _ => &[DEFAULT_OPT],
     };
     match family {
@@ -237,14 +288,15 @@ pub fn output_args(family: &Family, object: &str) -> (&'static str, &'static str
 
 /// Whether a file of `core/units` is one of the library's translation units.
 pub fn is_unit(name: &str) -> bool {
-    name.starts_with("macro_") && name.ends_with(".cpp")
+    starts_with(name.as_bytes(), b"macro_") && ends_with(name.as_bytes(), b".cpp")
 }
 
 /// The object file of a translation unit: its name, `.cpp` replaced.
 pub fn object_file(family: &Family, unit: &str) -> &'static str {
-    let stem = match unit.strip_suffix(".cpp") {
-        Some(stem) => stem,
-        None => unit,
+    let stem = if ends_with(unit.as_bytes(), b".cpp") {
+        slice(unit, 0, unit.len() - 4)
+    } else {
+        unit
     };
     match family {
         Family::Msvc => cat(&[stem, ".obj"]),
@@ -314,7 +366,7 @@ pub const PROBE_ARGS: &[&str] = &[
 /// `text` without trailing ASCII whitespace (a line's end).
 pub fn trim_end(text: &[u8]) -> &[u8] {
     let mut end = text.len();
-    while end > 0 && text[end - 1].is_ascii_whitespace() {
+    while end > 0 && is_space(text[end - 1]) {
         end -= 1;
     }
     &text[..end]
@@ -327,11 +379,7 @@ pub fn parent(path: &str) -> &str {
     while end > 0 && bytes[end - 1] != b'/' && bytes[end - 1] != b'\\' {
         end -= 1;
     }
-    // Cut next to an ASCII byte, so still UTF-8.
-    match std::str::from_utf8(&bytes[..end.saturating_sub(1)]) {
-        Ok(parent) => parent,
-        Err(_) => path,
-    }
+    slice(path, 0, if end > 0 { end - 1 } else { 0 })
 }
 
 /// Cargo's `NUM_JOBS`, at least one.
@@ -340,7 +388,7 @@ pub fn parse_jobs(text: &str) -> usize {
     let mut jobs = 0;
     let mut i = 0;
     while i < bytes.len() {
-        if !bytes[i].is_ascii_digit() || jobs > 1 << 20 {
+        if bytes[i] < b'0' || bytes[i] > b'9' || jobs > 1 << 20 {
             return 1;
         }
         jobs = jobs * 10 + (bytes[i] - b'0') as usize;

@@ -17,11 +17,13 @@
 //! Linux. Where that cannot be had (a pipe elsewhere, Windows' semaphore),
 //! the script keeps to cargo's `NUM_JOBS`.
 
-// Matches where clippy suggests `unwrap_or`: each such call is one
-// more generic function compiled into the script.
-#![allow(clippy::manual_unwrap_or, clippy::manual_unwrap_or_default)]
+// Plain comparisons and matches where clippy suggests `contains` or `?`:
+// each of those is one more generic function compiled into the script.
+#![allow(clippy::manual_range_contains, clippy::question_mark)]
 
 use std::fs::File;
+
+use crate::flags::{forget, has_at, is_space, slice};
 
 /// Where `CARGO_MAKEFLAGS` says the jobserver is.
 pub enum Auth<'a> {
@@ -36,54 +38,49 @@ const OPTIONS: &[&[u8]] = &[b"--jobserver-auth=", b"--jobserver-fds="];
 /// of make-style flags; make documents that the last one counts.
 pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
     let bytes = makeflags.as_bytes();
-    let mut value: &[u8] = &[];
-    let mut found = false;
+    let mut value = None;
     let mut start = 0;
     while start < bytes.len() {
         let mut end = start;
-        while end < bytes.len() && !bytes[end].is_ascii_whitespace() {
+        while end < bytes.len() && !is_space(bytes[end]) {
             end += 1;
         }
-        let word = &bytes[start..end];
         for option in OPTIONS {
-            if word.starts_with(option) {
-                value = &word[option.len()..];
-                found = true;
+            if has_at(&bytes[..end], start, option) {
+                value = Some((start + option.len(), end));
             }
         }
         start = end + 1;
     }
-    if !found {
+    let Some((start, end)) = value else {
         return None;
-    }
-    // Cut next to ASCII bytes only, so still UTF-8.
-    let text = |bytes| match std::str::from_utf8(bytes) {
-        Ok(text) => text,
-        Err(_) => "",
     };
-    if value.starts_with(b"fifo:") {
-        let path = text(&value[5..]);
+    if has_at(&bytes[..end], start, b"fifo:") {
+        let path = slice(makeflags, start + 5, end);
         return if path.is_empty() {
             None
         } else {
             Some(Auth::Fifo(path))
         };
     }
-    let mut comma = 0;
-    while comma < value.len() && value[comma] != b',' {
+    let mut comma = start;
+    while comma < end && bytes[comma] != b',' {
         comma += 1;
     }
     // make passes `-2,-2` to children it does not trust with the jobserver.
-    if comma == value.len() || !is_number(&value[..comma]) || !is_number(&value[comma + 1..]) {
+    if comma == end || !is_number(&bytes[start..comma]) || !is_number(&bytes[comma + 1..end]) {
         return None;
     }
-    Some(Auth::Fds(text(&value[..comma]), text(&value[comma + 1..])))
+    Some(Auth::Fds(
+        slice(makeflags, start, comma),
+        slice(makeflags, comma + 1, end),
+    ))
 }
 
 fn is_number(text: &[u8]) -> bool {
     let mut all_digits = !text.is_empty();
     for byte in text {
-        all_digits &= byte.is_ascii_digit();
+        all_digits &= *byte >= b'0' && *byte <= b'9';
     }
     all_digits
 }
@@ -129,7 +126,10 @@ impl Jobserver {
                 true
             }
             Ok(_) => false,
-            Err(error) => crate::flags::forget(error),
+            Err(error) => {
+                forget(error);
+                false
+            }
         }
     }
 
@@ -142,7 +142,7 @@ impl Jobserver {
         if let Some(byte) = self.held.pop() {
             // One byte goes into a pipe whole. A failed write loses the
             // token; nothing here could do better.
-            crate::flags::forget::<_, ()>(std::io::Write::write(write, &[byte]));
+            forget(std::io::Write::write(write, &[byte]));
         }
     }
 }
@@ -159,9 +159,11 @@ impl Drop for Jobserver {
 #[cfg(unix)]
 fn open(auth: Auth<'_>) -> Option<(File, File)> {
     use std::fs::OpenOptions;
-    use std::os::unix::fs::{FileTypeExt, OpenOptionsExt};
+    use std::os::unix::fs::OpenOptionsExt;
 
-    let nonblocking = O_NONBLOCK?;
+    let Some(nonblocking) = O_NONBLOCK else {
+        return None;
+    };
     let (read_path, write_path) = match auth {
         Auth::Fifo(path) => (path, None),
         // Elsewhere `/dev/fd/N` duplicates the inherited description, and
@@ -180,7 +182,10 @@ fn open(auth: Auth<'_>) -> Option<(File, File)> {
         .custom_flags(nonblocking);
     let read = match options.open(read_path) {
         Ok(read) => read,
-        Err(error) => return crate::flags::forget(error),
+        Err(error) => {
+            forget(error);
+            return None;
+        }
     };
     let write = match write_path {
         Some(path) => OpenOptions::new().write(true).open(path),
@@ -188,17 +193,28 @@ fn open(auth: Auth<'_>) -> Option<(File, File)> {
     };
     let write = match write {
         Ok(write) => write,
-        Err(error) => return crate::flags::forget(error),
+        Err(error) => {
+            forget(error);
+            return None;
+        }
     };
     // A number that names some other file is no jobserver.
-    let is_fifo = |file: &File| match file.metadata() {
-        Ok(metadata) => metadata.file_type().is_fifo(),
-        Err(error) => crate::flags::forget(error),
-    };
     if is_fifo(&read) && is_fifo(&write) {
         Some((read, write))
     } else {
         None
+    }
+}
+
+#[cfg(unix)]
+fn is_fifo(file: &File) -> bool {
+    use std::os::unix::fs::FileTypeExt;
+    match file.metadata() {
+        Ok(metadata) => metadata.file_type().is_fifo(),
+        Err(error) => {
+            forget(error);
+            false
+        }
     }
 }
 
