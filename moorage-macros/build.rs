@@ -368,26 +368,31 @@ fn start(job: &mut Job) -> bool {
     if let Some(log) = job.log {
         // Into a file rather than a pipe: nothing reads while the compilers
         // run. MSVC writes its messages to stdout.
+        // Files are never closed here (see the top of this file): the
+        // command, which is never dropped either, keeps them.
         let log = match File::create(log) {
-            Ok(log) => log,
+            Ok(log) => ManuallyDrop::new(log),
             Err(error) => {
                 forget(error);
                 return false;
             }
         };
-        match log.try_clone() {
-            Ok(out) => command.stdout(Stdio::from(out)).stderr(Stdio::from(log)),
+        let out = match log.try_clone() {
+            Ok(out) => ManuallyDrop::new(out),
             Err(error) => {
                 forget(error);
                 return false;
             }
         };
+        command.stdout(Stdio::from(ManuallyDrop::into_inner(out)));
+        command.stderr(Stdio::from(ManuallyDrop::into_inner(log)));
     } else {
         command.stdout(Stdio::null()).stderr(Stdio::null());
     }
     match command.spawn() {
         Ok(child) => job.child = Some(ManuallyDrop::new(child)),
         Err(error) => {
+            forget(error);
             // The reason goes where the program's messages would have.
             if let Some(log) = job.log {
                 write(
@@ -395,7 +400,6 @@ fn start(job: &mut Job) -> bool {
                     cat(&["could not run `", job.args[0], "`\n"]).as_bytes(),
                 );
             }
-            forget(error);
         }
     }
     job.child.is_some()

@@ -22,6 +22,7 @@
 #![allow(clippy::manual_range_contains, clippy::question_mark)]
 
 use std::fs::File;
+use std::mem::ManuallyDrop;
 
 use crate::flags::{forget, has_at, is_space, slice};
 
@@ -87,8 +88,10 @@ fn is_number(text: &[u8]) -> bool {
 
 /// The tokens this script may use beyond its implicit one.
 pub struct Jobserver {
-    /// The jobserver's read and write ends, when it is usable.
-    pipe: Option<(File, File)>,
+    /// The jobserver's read and write ends, when it is usable. Never
+    /// closed: the process ends soon, and a `File`'s destructor brings
+    /// std's checks of open descriptors along.
+    pipe: Option<(ManuallyDrop<File>, ManuallyDrop<File>)>,
     /// The bytes read, to be written back as they came: make gives some of
     /// them a meaning.
     held: Vec<u8>,
@@ -120,7 +123,7 @@ impl Jobserver {
         let mut byte = [0u8];
         // Empty (would block), closed, or broken: no token now. A read
         // that cannot block is not interrupted by signals either.
-        match std::io::Read::read(read, &mut byte) {
+        match std::io::Read::read(&mut **read, &mut byte) {
             Ok(1) => {
                 self.held.push(byte[0]);
                 true
@@ -142,7 +145,7 @@ impl Jobserver {
         if let Some(byte) = self.held.pop() {
             // One byte goes into a pipe whole. A failed write loses the
             // token; nothing here could do better.
-            forget(std::io::Write::write(write, &[byte]));
+            forget(std::io::Write::write(&mut **write, &[byte]));
         }
     }
 }
@@ -157,7 +160,7 @@ impl Drop for Jobserver {
 }
 
 #[cfg(unix)]
-fn open(auth: Auth<'_>) -> Option<(File, File)> {
+fn open(auth: Auth<'_>) -> Option<(ManuallyDrop<File>, ManuallyDrop<File>)> {
     use std::fs::OpenOptions;
     use std::os::unix::fs::OpenOptionsExt;
 
@@ -181,7 +184,7 @@ fn open(auth: Auth<'_>) -> Option<(File, File)> {
         .write(write_path.is_none())
         .custom_flags(nonblocking);
     let read = match options.open(read_path) {
-        Ok(read) => read,
+        Ok(read) => ManuallyDrop::new(read),
         Err(error) => {
             forget(error);
             return None;
@@ -192,7 +195,7 @@ fn open(auth: Auth<'_>) -> Option<(File, File)> {
         None => read.try_clone(),
     };
     let write = match write {
-        Ok(write) => write,
+        Ok(write) => ManuallyDrop::new(write),
         Err(error) => {
             forget(error);
             return None;
@@ -219,7 +222,7 @@ fn is_fifo(file: &File) -> bool {
 }
 
 #[cfg(not(unix))]
-fn open(_: Auth<'_>) -> Option<(File, File)> {
+fn open(_: Auth<'_>) -> Option<(ManuallyDrop<File>, ManuallyDrop<File>)> {
     None
 }
 
