@@ -1,15 +1,38 @@
 //! Compiles the C++ core into a static library that the macro crate links.
 //!
 //! The core's sources are grouped into a fixed set of translation units
-//! (`core/units/macro_*.cpp`), compiled in parallel: each C++ translation
-//! unit pays a fixed cost for the standard headers, so a few larger units
-//! build much faster than one per source file.
+//! (`core/units/macro_*.cpp`): each C++ translation unit pays a fixed cost
+//! for the standard headers, so a few larger units build much faster than
+//! one per source file. They are compiled in parallel as far as cargo's
+//! jobserver allows (`build/jobserver.rs`).
+//!
+//! The compiler runs in the core's folder and sees only relative paths, so
+//! neither the objects nor a compiler cache's keys depend on where the
+//! sources lie; the archive is written without timestamps. The command
+//! lines are pure functions (`build/flags.rs`).
+//!
+//! This script is compiled before anything else in every user's build, and
+//! what that costs is mostly the code generated for the generic and inline
+//! `std` items it uses and for the destructors of what it owns. So strings
+//! are leaked as `&'static str` (the process is short-lived), commands and
+//! lists sit in `ManuallyDrop`, every program is started by one function,
+//! and text is handled with byte loops rather than iterator chains,
+//! `format!` or `str`'s pattern machinery.
+
+#[path = "build/flags.rs"]
+mod flags;
+#[path = "build/jobserver.rs"]
+mod jobserver;
 
 use std::env;
-use std::ffi::OsString;
-use std::fs;
-use std::path::{Path, PathBuf};
+use std::fs::{self, File};
+use std::io::Write;
+use std::mem::ManuallyDrop;
 use std::process::{self, Child, Command, Stdio};
+use std::time::Duration;
+
+use flags::{cat, forget, Runtime};
+use jobserver::Jobserver;
 
 /// The folders of the core that make up the library; the CMake build of the
 /// core compiles the same translation units (`core/units/macro_*.cpp`).
@@ -24,185 +47,519 @@ const MODULES: &[&str] = &[
     "lib",
 ];
 
-/// Cargo hands build scripts of proc-macro crates `OPT_LEVEL=0` in every
-/// profile, so the level is chosen here. `-Og` builds a third faster than
-/// `-O1` and runs within a few percent of it; `-O0` would build another
-/// fifth faster but make every expansion about four times slower, in every
-/// user's build.
-const OPT_LEVEL: &str = "-Og";
+/// The tools read from the environment (see `flags::tool_vars`).
+const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
+
+/// How often running compilers are polled: they take seconds, and polling
+/// is what lets tokens be taken and given back while they run.
+const POLL: Duration = Duration::from_millis(5);
+
+/// A list that is never dropped.
+type List<T> = ManuallyDrop<Vec<T>>;
+
+/// One program to run: its arguments (the program first), its working
+/// folder, and the file that takes its output (none: discarded).
+struct Job {
+    args: List<&'static str>,
+    dir: &'static str,
+    log: Option<&'static str>,
+    child: Option<ManuallyDrop<Child>>,
+    ok: bool,
+}
 
 fn main() {
-    let manifest_dir = PathBuf::from(env_var("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env_var("OUT_DIR"));
-    let core = manifest_dir.join("core");
+    let out_dir = var("OUT_DIR");
+    let core = cat(&[var("CARGO_MANIFEST_DIR"), "/core"]);
+    let host = var("HOST");
+    let target = var("TARGET");
 
+    let cxx = words(tool("CXX", host), flags::default_compiler(target));
+    let compiler = compiler_name(&cxx);
     // First, so that a missing compiler is the one thing the build says.
-    let cxx = env::var_os("CXX").unwrap_or_else(|| OsString::from("c++"));
-    check_compiler(&cxx);
+    let log = Some(cat(&[out_dir, "/version.log"]));
+    let mut check = job(&cxx, &[flags::version_args(compiler, target)], out_dir, log);
+    let version = finish(&mut check);
+    if !check.ok {
+        fail(&[
+            "moorage-macros compiles its core with a C++20 compiler, and this one could not be run: ",
+            joined(&cxx),
+            "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
+             gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
+             Tools), or set CXX (HOST_CXX when cross-compiling) to the path of a C++20 \
+             compiler.",
+        ]);
+    }
+    let family = &flags::family(compiler, target, version);
+    let wrapper = env_var("RUSTC_WRAPPER");
+    let cxx =
+        if flags::eq(flags::stem(wrapper).as_bytes(), b"sccache") && !flags::is_wrapper(cxx[0]) {
+            let mut wrapped = ManuallyDrop::new(Vec::new());
+            wrapped.push(wrapper);
+            add(&mut wrapped, &cxx);
+            wrapped
+        } else {
+            cxx
+        };
+    let cxxflags = words(tool("CXXFLAGS", host), "");
+    let ar = words(tool("AR", host), flags::default_archiver(family));
+    let features = cat(&[",", env_var("CARGO_CFG_TARGET_FEATURE"), ","]);
+    let crt_static = flags::contains(features.as_bytes(), ",crt-static,");
 
-    println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-env-changed=CXX");
-    println!("cargo:rerun-if-env-changed=AR");
+    emit(&["cargo:rerun-if-changed=build.rs"]);
+    emit(&["cargo:rerun-if-changed=build"]);
     for module in MODULES {
-        println!("cargo:rerun-if-changed=core/{module}");
+        emit(&["cargo:rerun-if-changed=core/", module]);
     }
-
-    let units = collect_units(&core);
-
-    let target = env::var("TARGET").unwrap_or_default();
-    let apple = target.contains("apple");
-    // The probe for a static C++ runtime runs beside the compilers; it is tiny.
-    let probe = (!apple).then(|| start_static_runtime_probe(&cxx, &out_dir));
-
-    let mut objects = Vec::new();
-    let mut running: Vec<(Child, PathBuf)> = Vec::new();
-    for unit in &units {
-        let object = out_dir.join(unit.file_name().expect("unit name")).with_extension("o");
-        let child = Command::new(&cxx)
-            .args([
-                "-std=c++20",
-                OPT_LEVEL,
-                "-g0",
-                "-fPIC",
-                "-fvisibility=hidden",
-            ])
-            .args(["-Wall", "-Wextra", "-Wpedantic"])
-            .arg("-I")
-            .arg(&core)
-            .arg("-c")
-            .arg(unit)
-            .arg("-o")
-            .arg(&object)
-            .stderr(Stdio::piped())
-            .spawn()
-            .unwrap_or_else(|e| fail(&format!("could not run the C++ compiler: {e}")));
-        running.push((child, unit.clone()));
-        objects.push(object);
-    }
-    for (child, unit) in running {
-        let output = child
-            .wait_with_output()
-            .unwrap_or_else(|e| fail(&format!("the C++ compiler did not finish: {e}")));
-        let stderr = String::from_utf8_lossy(&output.stderr);
-        if !output.status.success() {
-            fail(&format!(
-                "the C++ core failed to compile ({}):\n{stderr}",
-                unit.display()
-            ));
-        }
-        for line in stderr.lines() {
-            println!("cargo:warning={line}");
+    for tool in TOOLS {
+        let names: &[&str] = &flags::tool_vars(tool, host);
+        for name in names {
+            emit(&["cargo:rerun-if-env-changed=", name]);
         }
     }
+    emit(&["cargo:rerun-if-env-changed=RUSTC_WRAPPER"]);
 
-    let library = out_dir.join("libmoorage_core.a");
-    let _ = fs::remove_file(&library);
-    let ar = env::var_os("AR").unwrap_or_else(|| OsString::from("ar"));
-    let status = Command::new(&ar)
-        .arg("crs")
-        .arg(&library)
-        .args(&objects)
-        .status()
-        .unwrap_or_else(|e| fail(&format!("could not run `{}`: {e}", ar.to_string_lossy())));
-    if !status.success() {
-        fail("creating the core's static library failed");
+    let units = collect_units(core);
+    let runtime = &flags::runtime(family, target);
+    let compile = flags::compile_args(family, env_var("OPT_LEVEL"), target, crt_static);
+    let mut jobs: List<Job> = ManuallyDrop::new(Vec::new());
+    for unit in units.iter() {
+        let object = flags::object_file(family, unit);
+        let (option, path) = flags::output_args(family, cat(&[out_dir, "/", object]));
+        let source: &[&str] = &[cat(&["units/", unit]), option, path];
+        let mut job = job(
+            &cxx,
+            &compile,
+            core,
+            Some(cat(&[out_dir, "/", object, ".log"])),
+        );
+        add(&mut job.args, &cxxflags);
+        add(&mut job.args, source);
+        jobs.push(job);
+    }
+    let probe = cat(&[out_dir, "/static_runtime_probe.cpp"]);
+    if matches!(runtime, Runtime::LibStdCxx) && write(probe, flags::PROBE_SOURCE.as_bytes()) {
+        jobs.push(job(&cxx, &[&cxxflags, flags::PROBE_ARGS], out_dir, None));
     }
 
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static=moorage_core");
-    link_cxx_runtime(&cxx, apple, probe);
+    let num_jobs = flags::parse_jobs(env_var("NUM_JOBS"));
+    let mut tokens = ManuallyDrop::new(Jobserver::new(env_var("CARGO_MAKEFLAGS"), num_jobs));
+    run(&mut jobs, &mut tokens);
+    for job in jobs.iter() {
+        let Some(log) = job.log else { continue };
+        let text = read(Some(log));
+        if !job.ok {
+            forget(std::io::stderr().write_all(text));
+            fail(&["the C++ core failed to compile: ", joined(&job.args)]);
+        }
+        // Warnings, line by line.
+        let mut start = 0;
+        while start < text.len() {
+            let mut end = start;
+            while end < text.len() && text[end] != b'\n' {
+                end += 1;
+            }
+            if end > start {
+                emit_bytes(&[b"cargo:warning=", &text[start..end]]);
+            }
+            start = end + 1;
+        }
+    }
+
+    let library = cat(&[out_dir, "/", flags::library_file(family)]);
+    forget(fs::remove_file(library));
+    let mut objects: List<&str> = ManuallyDrop::new(Vec::new());
+    for unit in units.iter() {
+        objects.push(flags::object_file(family, unit));
+    }
+    let log = Some(cat(&[out_dir, "/ar.log"]));
+    let mut archive = job(
+        &ar,
+        &[flags::archive_args(family, target), &objects],
+        out_dir,
+        log,
+    );
+    finish(&mut archive);
+    if !archive.ok {
+        forget(std::io::stderr().write_all(read(archive.log)));
+        fail(&[
+            "creating the core's static library failed: ",
+            joined(&archive.args),
+        ]);
+    }
+
+    emit(&["cargo:rustc-link-search=native=", out_dir]);
+    emit(&["cargo:rustc-link-lib=static=moorage_core"]);
+    match runtime {
+        Runtime::Msvc => {}
+        Runtime::LibCxx => emit(&["cargo:rustc-link-lib=dylib=c++"]),
+        Runtime::LibStdCxx => {
+            let probe_linked = jobs.len() > units.len() && jobs[units.len()].ok;
+            let log = Some(cat(&[out_dir, "/print.log"]));
+            let mut print = job(
+                &cxx,
+                &[&cxxflags, &["-print-file-name=libstdc++.a"]],
+                out_dir,
+                log,
+            );
+            let path = if probe_linked {
+                flags::trim_end(finish(&mut print))
+            } else {
+                b""
+            };
+            match std::str::from_utf8(path) {
+                Ok(path)
+                    if print.ok && std::path::Path::new(path).is_absolute() && exists(path) =>
+                {
+                    emit(&["cargo:rustc-link-search=native=", flags::parent(path)]);
+                    emit(&["cargo:rustc-link-lib=static=stdc++"]);
+                }
+                _ => emit(&["cargo:rustc-link-lib=dylib=stdc++"]),
+            }
+        }
+    }
 }
 
-fn env_var(name: &str) -> OsString {
-    env::var_os(name).unwrap_or_else(|| fail(&format!("cargo did not set {name}")))
+/// Prints one line for cargo.
+fn emit(parts: &[&str]) {
+    emit_bytes(&[cat(parts).as_bytes()]);
 }
 
-fn fail(message: &str) -> ! {
-    eprintln!("error: {message}");
+fn emit_bytes(parts: &[&[u8]]) {
+    let mut line = ManuallyDrop::new(Vec::new());
+    for part in parts {
+        line.extend_from_slice(part);
+    }
+    line.push(b'\n');
+    forget(std::io::stdout().write_all(&line));
+}
+
+/// Reports an error and ends the build script.
+fn fail(parts: &[&str]) -> ! {
+    forget(std::io::stderr().write_all(cat(&["error: ", cat(parts), "\n"]).as_bytes()));
     process::exit(1);
 }
 
-fn check_compiler(cxx: &OsString) {
-    let found = Command::new(cxx)
-        .arg("--version")
-        .stdout(Stdio::null())
-        .stderr(Stdio::null())
-        .status();
-    if !matches!(found, Ok(status) if status.success()) {
-        fail(&format!(
-            "moorage-macros compiles its core with a C++20 compiler, and `{}` could not be run.\n\
-             Install one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install gcc-c++`; \
-             macOS: `xcode-select --install`), or set CXX to the path of a C++20 compiler.",
-            cxx.to_string_lossy()
-        ));
+/// A variable cargo sets for build scripts.
+fn var(name: &str) -> &'static str {
+    match env::var(name) {
+        Ok(value) => value.leak(),
+        Err(error) => {
+            forget(error);
+            fail(&["cargo did not set ", name])
+        }
     }
 }
 
-/// The translation units of the library, `core/units/macro_*.cpp`, in a
-/// stable order: a fixed split, whatever the number of jobs.
-fn collect_units(core: &Path) -> Vec<PathBuf> {
-    let dir = core.join("units");
-    let mut units: Vec<PathBuf> = fs::read_dir(&dir)
-        .map(|entries| {
-            entries
-                .flatten()
-                .map(|entry| entry.path())
-                .filter(|path| {
-                    path.extension().is_some_and(|e| e == "cpp")
-                        && path
-                            .file_name()
-                            .and_then(|n| n.to_str())
-                            .is_some_and(|n| n.starts_with("macro_"))
-                })
-                .collect()
-        })
-        .unwrap_or_default();
-    units.sort();
+/// A variable, empty when unset.
+fn env_var(name: &str) -> &'static str {
+    match env::var(name) {
+        Ok(value) => value.leak(),
+        Err(error) => {
+            forget(error);
+            ""
+        }
+    }
+}
+
+/// The first of the variables that name a host tool (`flags::tool_vars`)
+/// that is set, if empty: `HOST_CXXFLAGS=` overrides a target's `CXXFLAGS`.
+fn tool(name: &str, host: &str) -> &'static str {
+    let vars: &[&str] = &flags::tool_vars(name, host);
+    for var in vars {
+        match env::var(*var) {
+            Ok(value) => return value.leak(),
+            Err(error) => forget(error),
+        }
+    }
+    ""
+}
+
+/// A command as its words, the program first, then leading arguments as in
+/// `CXX="ccache g++"`, unless the whole text names a file (a path with
+/// spaces); `default` when there are none.
+fn words(value: &'static str, default: &'static str) -> List<&'static str> {
+    let mut words = ManuallyDrop::new(Vec::new());
+    if exists(value) {
+        words.push(value);
+        return words;
+    }
+    let texts: &[&str] = &[value, default];
+    for text in texts {
+        let bytes = text.as_bytes();
+        let mut start = 0;
+        while start < bytes.len() {
+            let mut end = start;
+            while end < bytes.len() && !flags::is_space(bytes[end]) {
+                end += 1;
+            }
+            if end > start {
+                words.push(flags::slice(text, start, end));
+            }
+            start = end + 1;
+        }
+        if !words.is_empty() {
+            break;
+        }
+    }
+    words
+}
+
+/// The compiler itself, behind any cache or distributor.
+fn compiler_name(cxx: &[&'static str]) -> &'static str {
+    for word in cxx {
+        if !flags::is_wrapper(word) {
+            return word;
+        }
+    }
+    cxx[cxx.len() - 1]
+}
+
+fn joined(words: &[&str]) -> &'static str {
+    let mut parts = ManuallyDrop::new(Vec::new());
+    for word in words {
+        if !parts.is_empty() {
+            parts.push(" ");
+        }
+        parts.push(*word);
+    }
+    cat(&parts)
+}
+
+fn add(list: &mut List<&'static str>, items: &[&'static str]) {
+    for item in items {
+        if !item.is_empty() {
+            list.push(item);
+        }
+    }
+}
+
+/// A job running `program` with the argument lists in `dir`, its output
+/// going to `log` (or nowhere).
+fn job(
+    program: &[&'static str],
+    args: &[&[&'static str]],
+    dir: &'static str,
+    log: Option<&'static str>,
+) -> Job {
+    let mut list = ManuallyDrop::new(Vec::new());
+    add(&mut list, program);
+    for args in args {
+        add(&mut list, args);
+    }
+    Job {
+        args: list,
+        dir,
+        log,
+        child: None,
+        ok: false,
+    }
+}
+
+/// Starts a job.
+fn start(job: &mut Job) -> bool {
+    let mut command = ManuallyDrop::new(Command::new(job.args[0]));
+    for arg in &job.args[1..] {
+        command.arg(*arg);
+    }
+    command.current_dir(job.dir);
+    // Apple's `ar` writes reproducible archives when asked this way; the
+    // variable means nothing to other programs.
+    command.env("ZERO_AR_DATE", "1");
+    if let Some(log) = job.log {
+        // Into a file rather than a pipe: nothing reads while the compilers
+        // run. MSVC writes its messages to stdout.
+        // Files are never closed here (see the top of this file): the
+        // command, which is never dropped either, keeps them.
+        let log = match File::create(log) {
+            Ok(log) => ManuallyDrop::new(log),
+            Err(error) => {
+                forget(error);
+                return false;
+            }
+        };
+        let out = match log.try_clone() {
+            Ok(out) => ManuallyDrop::new(out),
+            Err(error) => {
+                forget(error);
+                return false;
+            }
+        };
+        command.stdout(Stdio::from(ManuallyDrop::into_inner(out)));
+        command.stderr(Stdio::from(ManuallyDrop::into_inner(log)));
+    } else {
+        command.stdout(Stdio::null()).stderr(Stdio::null());
+    }
+    match command.spawn() {
+        Ok(child) => job.child = Some(ManuallyDrop::new(child)),
+        Err(error) => {
+            forget(error);
+            // The reason goes where the program's messages would have.
+            if let Some(log) = job.log {
+                write(
+                    log,
+                    cat(&["could not run `", job.args[0], "`\n"]).as_bytes(),
+                );
+            }
+        }
+    }
+    job.child.is_some()
+}
+
+/// Whether a started job has ended; records whether it succeeded.
+fn ended(job: &mut Job) -> bool {
+    let Some(child) = &mut job.child else {
+        return true;
+    };
+    let ok = match child.try_wait() {
+        Ok(None) => return false,
+        Ok(Some(status)) => status.success(),
+        Err(error) => {
+            forget(error);
+            false
+        }
+    };
+    job.ok = ok;
+    job.child = None;
+    true
+}
+
+/// Runs one job to its end on the script's own token; returns its output.
+fn finish(job: &mut Job) -> &'static [u8] {
+    if start(job) {
+        while !ended(job) {
+            std::thread::sleep(POLL);
+        }
+    }
+    read(job.log)
+}
+
+/// Runs the jobs, one on the script's own token and each further one on a
+/// token from the jobserver. After a unit fails, or a program cannot be
+/// started, no further job starts; every token taken has been given back
+/// when this returns.
+fn run(jobs: &mut [Job], tokens: &mut Jobserver) {
+    let mut next = 0;
+    let mut running = 0;
+    let mut stop = false;
+    loop {
+        while next < jobs.len() && !stop && (running == 0 || tokens.try_acquire()) {
+            if start(&mut jobs[next]) {
+                running += 1;
+            } else {
+                if running > 0 {
+                    tokens.release();
+                }
+                stop = true;
+            }
+            next += 1;
+        }
+        if running == 0 {
+            return;
+        }
+        std::thread::sleep(POLL);
+        for job in jobs[..next].iter_mut() {
+            if job.child.is_some() && ended(job) {
+                running -= 1;
+                // A unit failed: its messages are in its log.
+                stop |= !job.ok && job.log.is_some();
+                // The last program running holds the script's own token.
+                if running > 0 {
+                    tokens.release();
+                }
+            }
+        }
+    }
+}
+
+/// A file's bytes, empty if it cannot be read (or `path` is `None`).
+fn read(path: Option<&str>) -> &'static [u8] {
+    let Some(path) = path else { return b"" };
+    match fs::read(path) {
+        Ok(bytes) => bytes.leak(),
+        Err(error) => {
+            forget(error);
+            b""
+        }
+    }
+}
+
+fn write(path: &str, bytes: &[u8]) -> bool {
+    match fs::write(path, bytes) {
+        Ok(()) => true,
+        Err(error) => {
+            forget(error);
+            false
+        }
+    }
+}
+
+fn exists(path: &str) -> bool {
+    !path.is_empty()
+        && match fs::metadata(path) {
+            Ok(metadata) => metadata.is_file(),
+            Err(error) => {
+                forget(error);
+                false
+            }
+        }
+}
+
+/// Whether `a` sorts before `b`, byte by byte.
+fn before(a: &str, b: &str) -> bool {
+    let (a, b) = (a.as_bytes(), b.as_bytes());
+    let mut i = 0;
+    while i < a.len() && i < b.len() {
+        if a[i] != b[i] {
+            return a[i] < b[i];
+        }
+        i += 1;
+    }
+    a.len() < b.len()
+}
+
+/// The translation units of the library, `core/units/macro_*.cpp`, by
+/// name, in a stable order: a fixed split, whatever the number of jobs.
+fn collect_units(core: &str) -> List<&'static str> {
+    let mut units: List<&str> = ManuallyDrop::new(Vec::new());
+    let dir = cat(&[core, "/units"]);
+    let mut entries = match fs::read_dir(dir) {
+        Ok(entries) => ManuallyDrop::new(entries),
+        Err(error) => {
+            forget(error);
+            fail(&["cannot read ", dir])
+        }
+    };
+    // Not a `for` loop: that would instantiate `IntoIterator` for it.
+    #[allow(clippy::while_let_on_iterator)]
+    while let Some(entry) = entries.next() {
+        let name = match entry {
+            Ok(entry) => ManuallyDrop::new(ManuallyDrop::new(entry).file_name()),
+            Err(error) => {
+                forget(error);
+                continue;
+            }
+        };
+        // Names that are not Unicode are no units.
+        if let Some(name) = name.to_str() {
+            if flags::is_unit(name) {
+                units.push(cat(&[name]));
+            }
+        }
+    }
+    // A handful of names: an insertion sort is all it takes.
+    let mut i = 1;
+    while i < units.len() {
+        let mut j = i;
+        while j > 0 && before(units[j], units[j - 1]) {
+            let unit = units[j];
+            units[j] = units[j - 1];
+            units[j - 1] = unit;
+            j -= 1;
+        }
+        i += 1;
+    }
     if units.is_empty() {
-        fail(&format!("no translation units found under {}", dir.display()));
+        fail(&["no translation units found under ", dir]);
     }
     units
-}
-
-/// Links a small shared object against the static C++ runtime. Where that
-/// fails (no `libstdc++.a`, or one built without position-independent code),
-/// the crate links the shared runtime instead.
-fn start_static_runtime_probe(cxx: &OsString, out_dir: &Path) -> Option<Child> {
-    let source = out_dir.join("static_runtime_probe.cpp");
-    let probe = "namespace std { [[noreturn]] void __throw_bad_alloc(); }\n\
-                 int moorage_static_runtime_probe(int x) { if (x) std::__throw_bad_alloc(); return 0; }\n";
-    fs::write(&source, probe).ok()?;
-    Command::new(cxx)
-        .args(["-shared", "-fPIC", "-static-libstdc++", "-o"])
-        .arg(out_dir.join("static_runtime_probe.so"))
-        .arg(&source)
-        .stdout(Stdio::null())
-        .stderr(Stdio::null())
-        .spawn()
-        .ok()
-}
-
-fn link_cxx_runtime(cxx: &OsString, apple: bool, probe: Option<Option<Child>>) {
-    if apple {
-        println!("cargo:rustc-link-lib=dylib=c++");
-        return;
-    }
-    let probe_linked = match probe {
-        Some(Some(mut child)) => child.wait().is_ok_and(|status| status.success()),
-        _ => false,
-    };
-    let archive = Command::new(cxx)
-        .arg("-print-file-name=libstdc++.a")
-        .output()
-        .ok()
-        .map(|o| PathBuf::from(String::from_utf8_lossy(&o.stdout).trim()))
-        .filter(|p| p.is_absolute() && p.exists());
-    match archive {
-        Some(path) if probe_linked => {
-            let dir = path.parent().unwrap_or(Path::new("/"));
-            println!("cargo:rustc-link-search=native={}", dir.display());
-            println!("cargo:rustc-link-lib=static=stdc++");
-        }
-        _ => println!("cargo:rustc-link-lib=dylib=stdc++"),
-    }
 }

@@ -4,7 +4,8 @@
 //! future, then its output, then empty once the output was taken. Polling
 //! goes through a named projection enum, taking the output through
 //! `project_replace`, and progress reports read the state through
-//! `project_ref` from a `Pin<&Self>`.
+//! `project_ref` from a `Pin<&Self>`. `Counted`, which wraps any future,
+//! counts its polls and shows the future to a report while it is pending.
 
 use std::future::Future;
 use std::pin::Pin;

@@ -45,10 +45,16 @@ fn join_timers() {
 
 /// A stream of ticks, each turned into a square by a future of its own.
 fn stream_of_squares() {
-    println!("stream: four ticks 10 ms apart, each squared after 5 ms more");
-    let squares = ticks(4, Duration::from_millis(10)).then(|tick| async move {
+    // `Then` is sequential: the next tick's 10 ms start once the last
+    // square's 5 ms are over.
+    println!("stream: four ticks, each squared by a future of its own");
+    let start = Instant::now();
+    let squares = ticks(4, Duration::from_millis(10)).then(move |tick| async move {
         sleep(Duration::from_millis(5)).await;
-        println!("  tick {tick} squared");
+        println!(
+            "  tick {tick} squared at {} ms",
+            start.elapsed().as_millis()
+        );
         tick * tick
     });
     let (squares, polls) = block_on(Counted::new(squares.collect(), |_, _| {}));

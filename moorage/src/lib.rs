@@ -43,7 +43,58 @@
 //! }
 //! ```
 //!
-//! Tuple structs work the same way, with fields `.0`, `.1`, ….
+//! Tuple structs work the same way: the projection has fields `.0`, `.1`,
+//! ….
+//!
+//! ```
+//! use std::future::Future;
+//! use std::pin::Pin;
+//! use std::task::{Context, Poll};
+//!
+//! use moorage::moorage;
+//!
+//! /// Tags the output of the future it wraps.
+//! #[moorage]
+//! struct Tagged<F>(#[pin] F, &'static str);
+//!
+//! impl<F: Future> Future for Tagged<F> {
+//!     type Output = (&'static str, F::Output);
+//!
+//!     fn poll(self: Pin<&mut Self>, cx: &mut Context<'_>) -> Poll<Self::Output> {
+//!         let this = self.project();
+//!         this.0.poll(cx).map(|output| (*this.1, output))
+//!     }
+//! }
+//! ```
+//!
+//! A pinned field stays pinned: a future may keep pointers into itself once
+//! polled, so moving it (writing over it, swapping it, taking it out) could
+//! leave them dangling. Its `Pin<&mut Field>` hands out a `&mut Field` only
+//! when `Field: Unpin`; to put a new value in its place, use
+//! [`Pin::set`](core::pin::Pin::set), which drops the old one where it
+//! stands.
+//!
+//! ```compile_fail,E0277
+//! use std::pin::Pin;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage]
+//! struct Retry<F> {
+//!     #[pin]
+//!     attempt: F,
+//!     start: fn() -> F,
+//! }
+//!
+//! impl<F> Retry<F> {
+//!     fn restart(self: Pin<&mut Self>) {
+//!         let this = self.project();
+//!         // error: `F` cannot be unpinned; `this.attempt.set(..)` compiles
+//!         *this.attempt.get_mut() = (this.start)();
+//!     }
+//! }
+//! # let _ = Retry { attempt: (), start: || () };
+//! ```
 //!
 //! # Naming the projection types
 //!
@@ -56,7 +107,7 @@
 //!
 //! use moorage::moorage;
 //!
-//! #[moorage(project = BufferProj)]
+//! #[moorage(project = BufferProj, project_ref = BufferRef)]
 //! struct Buffer<T> {
 //!     #[pin]
 //!     source: T,
@@ -66,9 +117,16 @@
 //! fn parts<T>(buffer: Pin<&mut Buffer<T>>) -> BufferProj<'_, T> {
 //!     buffer.project()
 //! }
+//!
+//! fn filled<T>(buffer: Pin<&Buffer<T>>) -> usize {
+//!     let BufferRef { source: _, filled } = buffer.project_ref();
+//!     *filled
+//! }
 //! # let mut buffer = std::pin::pin!(Buffer { source: 1_u8, filled: 0 });
-//! # let BufferProj { source, filled } = parts(buffer.as_mut());
-//! # assert_eq!((*source, *filled), (1, 0));
+//! # let BufferProj { source, filled: count } = parts(buffer.as_mut());
+//! # assert_eq!(*source, 1);
+//! # *count = 2;
+//! # assert_eq!(filled(buffer.as_ref()), 2);
 //! ```
 //!
 //! # Enums
@@ -100,10 +158,37 @@
 //!
 //! # Replacing a pinned value
 //!
-//! `project_replace` (on an enum, `project_replace = Name`) writes a new
-//! value in place of a pinned one. The pinned fields of the old value are
-//! dropped where they stand, never moved; the other fields come back in the
-//! owned projection.
+//! `project_replace` writes a new value in place of a pinned one and
+//! returns the old one's unpinned fields by value. The old pinned fields
+//! are dropped where they stand, never moved; in the returned value they
+//! are `PhantomData`.
+//!
+//! ```
+//! use std::marker::PhantomData;
+//! use std::pin::Pin;
+//!
+//! use moorage::moorage;
+//!
+//! #[moorage(project_replace)]
+//! struct Task<F> {
+//!     #[pin]
+//!     future: F,
+//!     name: String,
+//! }
+//!
+//! /// Runs `future` under `name` from now on; returns the old name.
+//! fn replace<F>(task: Pin<&mut Task<F>>, future: F, name: String) -> String {
+//!     let old = task.project_replace(Task { future, name });
+//!     let _: PhantomData<F> = old.future; // dropped where it stood
+//!     old.name
+//! }
+//! # let mut task = std::pin::pin!(Task { future: 1_u8, name: "first".to_owned() });
+//! # assert_eq!(replace(task.as_mut(), 2, "second".to_owned()), "first");
+//! # assert_eq!((task.future, task.name.as_str()), (2, "second"));
+//! ```
+//!
+//! On an enum, the owned projection is an enum and needs a name:
+//! `project_replace = Name`.
 //!
 //! ```
 //! use std::pin::Pin;
@@ -131,22 +216,16 @@
 //!
 //! # `Unpin`
 //!
-//! A type is `Unpin` exactly when all its pinned fields are; the unpinned
-//! ones do not matter. `#[moorage(!Unpin)]` makes a type never `Unpin`, and
-//! `#[moorage(UnsafeUnpin)]` leaves the condition to an [`UnsafeUnpin`]
-//! implementation written by hand. Implementing `Unpin` directly is refused.
+//! A type that is `Unpin` can be taken out of its `Pin` again
+//! ([`Pin::get_mut`](core::pin::Pin::get_mut)) and moved, so it may be
+//! `Unpin` only if moving it cannot move anything that was pinned.
+//! `#[moorage]` makes a type `Unpin` exactly when all its pinned fields
+//! are; the unpinned ones do not matter, as nothing pins them.
 //!
 //! ```
 //! use std::marker::PhantomPinned;
 //!
 //! use moorage::moorage;
-//!
-//! #[moorage]
-//! struct Node {
-//!     #[pin]
-//!     _pinned: PhantomPinned,
-//!     value: u8,
-//! }
 //!
 //! #[moorage]
 //! struct Plain<T> {
@@ -156,16 +235,131 @@
 //! }
 //!
 //! fn is_unpin<T: Unpin>() {}
-//! is_unpin::<Plain<u8>>();
-//! // is_unpin::<Node>(); // does not compile
+//! is_unpin::<Plain<u8>>(); // but `Plain<PhantomPinned>` is not `Unpin`
+//! # let _ = Plain { value: 0_u8, _ignored: PhantomPinned }.value;
+//! ```
+//!
+//! For the same reason an `Unpin` written by hand, which could hold for a
+//! pinned field that is not `Unpin`, is refused:
+//!
+//! ```compile_fail,E0119
+//! use moorage::moorage;
+//!
+//! #[moorage]
+//! struct Plain<T> {
+//!     #[pin]
+//!     value: T,
+//! }
+//!
+//! impl<T> Unpin for Plain<T> {} // error: conflicting implementations
+//! # let _ = Plain { value: () }.value;
+//! ```
+//!
+//! ## `!Unpin`
+//!
+//! Some types must not move once pinned although each of their fields
+//! could: a value that keeps a pointer into itself, or one whose address
+//! was handed out. `#[moorage(!Unpin)]` makes a type never `Unpin`, as a
+//! pinned [`PhantomPinned`](core::marker::PhantomPinned) field would, so
+//! that once pinned it stays where it is.
+//!
+//! ```
+//! use std::pin::{pin, Pin};
+//!
+//! use moorage::moorage;
+//!
+//! /// Remembers where it was first seen.
+//! #[moorage(!Unpin)]
+//! struct Anchored {
+//!     home: Option<*const Anchored>,
+//! }
+//!
+//! impl Anchored {
+//!     /// Whether the value is still where it was first seen.
+//!     fn at_home(self: Pin<&mut Self>) -> bool {
+//!         let here: *const Self = &*self;
+//!         *self.project().home.get_or_insert(here) == here
+//!     }
+//! }
+//!
+//! let mut anchored = pin!(Anchored { home: None });
+//! assert!(anchored.as_mut().at_home());
+//! assert!(anchored.as_mut().at_home()); // pinned, so never moved
+//! ```
+//!
+//! Such a value can only be pinned where it cannot be moved afterwards,
+//! with [`pin!`](core::pin::pin) or `Box::pin`:
+//!
+//! ```compile_fail,E0277
+//! # use std::pin::Pin;
+//! # use moorage::moorage;
+//! # #[moorage(!Unpin)]
+//! # struct Anchored {
+//! #     home: Option<*const Anchored>,
+//! # }
+//! let mut anchored = Anchored { home: None };
+//! let pinned = Pin::new(&mut anchored); // error: `Anchored` is not `Unpin`
+//! # let _ = pinned.home;
+//! ```
+//!
+//! ## `UnsafeUnpin`
+//!
+//! `#[moorage(UnsafeUnpin)]` leaves the condition to the author: the type
+//! is `Unpin` exactly when it implements [`UnsafeUnpin`], by hand. The
+//! compiler cannot check that implementation, hence `unsafe`: it is sound
+//! only where its bounds make every pinned field's type `Unpin`, and only
+//! if the type's own code does not rely on its address. Asking for more
+//! than that is always sound, and can keep a type free to pin more fields
+//! in a later version; asking for less lets safe code pin a value, poll a
+//! pinned future inside it, then move it.
+//!
+//! ```
+//! use moorage::{moorage, UnsafeUnpin};
+//!
+//! #[moorage(UnsafeUnpin)]
+//! struct Timeout<F, T> {
+//!     #[pin]
+//!     future: F,
+//!     timer: T,
+//! }
+//!
+//! // SAFETY: `future` is the only pinned field and `F: Unpin` is required,
+//! // so moving a `Timeout` moves nothing pinned. `T: Unpin` asks for more
+//! // than needed, to leave room for pinning `timer` later.
+//! unsafe impl<F: Unpin, T: Unpin> UnsafeUnpin for Timeout<F, T> {}
+//!
+//! fn is_unpin<T: Unpin>() {}
+//! is_unpin::<Timeout<std::future::Ready<()>, u64>>();
+//! # let _ = Timeout { future: (), timer: () }.timer;
 //! ```
 //!
 //! # Drop
 //!
-//! A plain `Drop` could move a pinned field out of `&mut self`, so a type
-//! declared with `#[moorage]` may not implement `Drop`. With the argument
-//! `PinnedDrop`, its drop code goes into a [`#[pinned_drop]`](pinned_drop)
-//! implementation, which sees `self` pinned:
+//! A plain `Drop` gets `&mut self`, with which it could move a pinned field
+//! out (`mem::replace`, `mem::swap`) just before the value goes. So a type
+//! declared with `#[moorage]` may not implement `Drop`:
+//!
+//! ```compile_fail,E0119
+//! use moorage::moorage;
+//!
+//! #[moorage]
+//! struct Connection<S> {
+//!     #[pin]
+//!     stream: S,
+//!     open: bool,
+//! }
+//!
+//! impl<S> Drop for Connection<S> { // error: conflicting implementations
+//!     fn drop(&mut self) {
+//!         self.open = false;
+//!     }
+//! }
+//! # let _ = Connection { stream: (), open: true };
+//! ```
+//!
+//! With the argument `PinnedDrop`, its drop code goes into a
+//! [`#[pinned_drop]`](pinned_drop) implementation instead, which sees
+//! `self` pinned:
 //!
 //! ```
 //! use std::pin::Pin;
@@ -197,8 +391,24 @@
 //!
 //! # Packed layouts
 //!
-//! The fields of a `#[repr(packed)]` struct may not be aligned, so they can
-//! be neither pinned in place nor borrowed: `#[moorage]` refuses such types.
+//! A field of a `#[repr(packed)]` struct may sit at an address its type's
+//! alignment does not allow. A reference to it, which is what projections
+//! hand out, would then be undefined behaviour; and to drop it the compiler
+//! first moves it to an aligned place, which would move a pinned field.
+//! `#[moorage]` refuses such types:
+//!
+//! ```compile_fail
+//! use moorage::moorage;
+//!
+//! #[moorage]
+//! #[repr(packed)] // error: #[moorage] attribute may not be used on #[repr(packed)] types
+//! struct Header {
+//!     #[pin]
+//!     tag: u8,
+//!     length: u32,
+//! }
+//! # let _ = Header { tag: 0, length: 0 };
+//! ```
 //!
 //! # Cost
 //!
@@ -209,45 +419,53 @@
 
 /// Generates pin projections for a struct or enum.
 ///
-/// Mark the fields to pin with `#[pin]`. Arguments, each at most once:
-/// `PinnedDrop`, `UnsafeUnpin`, `!Unpin`, `project = Name`,
-/// `project_ref = Name`, `project_replace` and `project_replace = Name`.
+/// Mark the fields to pin with `#[pin]`; the [guide](crate) shows every
+/// use. Arguments, each at most once:
+///
+/// - `project = Name`, `project_ref = Name`: name the types `project()` and
+///   `project_ref()` return ([naming](crate#naming-the-projection-types)).
+///   An enum gets only the projections it names ([enums](crate#enums)).
+/// - `project_replace`, or on an enum `project_replace = Name`: also
+///   generate `project_replace()`
+///   ([replacing](crate#replacing-a-pinned-value)).
+/// - `PinnedDrop`: the type's drop code is a [`#[pinned_drop]`](pinned_drop)
+///   implementation ([drop](crate#drop)). Excludes `project_replace`.
+/// - `!Unpin`: the type is never `Unpin` ([`!Unpin`](crate#unpin-1)).
+/// - `UnsafeUnpin`: the type is `Unpin` exactly when it implements
+///   [`UnsafeUnpin`]. Excludes `!Unpin`.
+///
+/// Without `!Unpin` or `UnsafeUnpin`, the type is `Unpin` exactly when all
+/// its pinned fields are ([`Unpin`](crate#unpin)). The type may not
+/// implement `Drop` or `Unpin` itself, nor be `#[repr(packed)]`.
 pub use moorage_macros::moorage;
 
 /// Turns `impl PinnedDrop for T { fn drop(self: Pin<&mut Self>) { … } }` into
 /// the drop hook of a type declared with `#[moorage(PinnedDrop)]`.
+///
+/// The hook runs when the value is dropped, before its fields are, and sees
+/// it pinned: it can project it, but not move a pinned field out. A type
+/// declared with `PinnedDrop` must have exactly one such implementation;
+/// `PinnedDrop` here names no trait to import. See the
+/// [guide](crate#drop) for an example.
 pub use moorage_macros::pinned_drop;
 
 /// The `Unpin` of a type declared with `#[moorage(UnsafeUnpin)]`.
 ///
-/// Such a type implements [`Unpin`] exactly when it
-/// implements this trait, which lets its author write the condition by
-/// hand, for example only when a type parameter is `Unpin`:
-///
-/// ```
-/// use moorage::{moorage, UnsafeUnpin};
-///
-/// #[moorage(UnsafeUnpin)]
-/// struct Wrapper<K, V> {
-///     #[pin]
-///     key: K,
-///     value: V,
-/// }
-///
-/// // SAFETY: with `K: Unpin` a move cannot harm the pinned `key`; `V` is
-/// // never pinned, so it needs no bound.
-/// unsafe impl<K: Unpin, V> UnsafeUnpin for Wrapper<K, V> {}
-///
-/// fn is_unpin<T: Unpin>() {}
-/// is_unpin::<Wrapper<u8, std::marker::PhantomPinned>>();
-/// # let _ = Wrapper { key: 1, value: () }.value;
-/// ```
+/// Such a type implements [`Unpin`] exactly when it implements this trait,
+/// which lets its author write the condition by hand; the
+/// [guide](crate#unsafeunpin) has an example. Implementing it for a type
+/// declared without the argument is refused.
 ///
 /// # Safety
 ///
-/// The implementation must only apply when moving the value cannot move
-/// any field that has been pinned: every pinned field's type must be `Unpin`
-/// under the implementation's bounds, or the type must never pin it.
+/// `Unpin` lets safe code move a value out of its `Pin` again, so the
+/// implementation may only apply where that cannot harm what was pinned:
+///
+/// - under its bounds, the type of every `#[pin]` field must be `Unpin`
+///   (a bound that asks for more is fine, one that asks for less is not);
+/// - the type's own code must not rely on the value's address staying the
+///   same, as it would if it kept a pointer into itself or handed its
+///   address out.
 pub unsafe trait UnsafeUnpin {}
 
 /// Items named by the generated code. Not a public API: they may change in

@@ -1,0 +1,402 @@
+//! The command lines of the build, as pure functions of the compiler, the
+//! optimisation level and the target: nothing here reads the environment or
+//! runs a program, so all of it is tested without a compiler
+//! (`tests/two-versions/build_script.rs`).
+//!
+//! Like the rest of the build script, this is written to compile fast (see
+//! `build.rs`): `'static` tables, text compared as bytes with plain loops,
+//! and strings that are leaked rather than dropped.
+
+// Plain comparisons, matches and byte slices where clippy suggests `str`
+// methods or `unwrap_or`: each of those is one more generic function
+// compiled into the script.
+#![allow(
+    clippy::manual_range_contains,
+    clippy::manual_unwrap_or,
+    clippy::manual_unwrap_or_default,
+    clippy::single_char_add_str,
+    clippy::string_from_utf8_as_bytes
+)]
+
+/// How a compiler is driven. Passed by reference: deriving `Copy` would
+/// cost the script more to compile than everything in this file (a
+/// crate's first impl of a `std` trait is checked against all of `std`'s).
+pub enum Family {
+    Gcc,
+    Clang,
+    /// `cl.exe` and `clang-cl`: MSVC-style options.
+    Msvc,
+}
+
+/// Optimisation when cargo asks for none, which it does for every build
+/// script of a proc-macro crate unless the user sets a `build-override`.
+/// `-Og` builds a third faster than `-O1` and runs within a few percent of
+/// it; `-O0` would build another fifth faster but make every expansion
+/// about four times slower, in every user's build.
+pub const DEFAULT_OPT: &str = "-Og";
+/// The same choice for `cl.exe`, which has no `-Og`: `/O1` is its lightest
+/// optimising level.
+pub const DEFAULT_OPT_MSVC: &str = "/O1";
+
+/// `parts` joined, leaked.
+pub fn cat(parts: &[&str]) -> &'static str {
+    let mut out = String::new();
+    for part in parts {
+        out.push_str(part);
+    }
+    out.leak()
+}
+
+/// `std::mem::forget`: for values whose destructor is of no use here, such
+/// as an `io::Error` that is not reported (dropping one costs more code
+/// than the script's own functions).
+pub fn forget<T>(value: T) {
+    std::mem::forget(value);
+}
+
+/// Whether `text[at..]` starts with `part`, compared byte by byte; `str`'s
+/// own comparisons and searches would each bring more code along.
+pub fn has_at(text: &[u8], at: usize, part: &[u8]) -> bool {
+    if at > text.len() || text.len() - at < part.len() {
+        return false;
+    }
+    let mut i = 0;
+    while i < part.len() {
+        if text[at + i] != part[i] {
+            return false;
+        }
+        i += 1;
+    }
+    true
+}
+
+/// Byte-wise equality.
+pub fn eq(a: &[u8], b: &[u8]) -> bool {
+    a.len() == b.len() && has_at(a, 0, b)
+}
+
+/// Whether `text` starts with `prefix`.
+pub fn starts_with(text: &[u8], prefix: &[u8]) -> bool {
+    has_at(text, 0, prefix)
+}
+
+/// Whether `text` ends with `suffix`.
+pub fn ends_with(text: &[u8], suffix: &[u8]) -> bool {
+    text.len() >= suffix.len() && has_at(text, text.len() - suffix.len(), suffix)
+}
+
+/// Whether `haystack` contains `needle`.
+pub fn contains(haystack: &[u8], needle: &str) -> bool {
+    let mut at = 0;
+    while at < haystack.len() {
+        if has_at(haystack, at, needle.as_bytes()) {
+            return true;
+        }
+        at += 1;
+    }
+    needle.is_empty()
+}
+
+/// Whether `byte` is ASCII whitespace.
+pub fn is_space(byte: u8) -> bool {
+    matches!(byte, b' ' | b'\t' | b'\n' | b'\r' | 0x0c)
+}
+
+/// `text` from `start` to `end` (cut next to ASCII bytes, so valid UTF-8).
+pub fn slice(text: &str, start: usize, end: usize) -> &str {
+    match std::str::from_utf8(&text.as_bytes()[start..end]) {
+        Ok(part) => part,
+        Err(_) => "",
+    }
+}
+
+/// ASCII case-insensitive equality with a lowercase `lower`.
+fn is_ascii_lower(text: &[u8], lower: &[u8]) -> bool {
+    if text.len() != lower.len() {
+        return false;
+    }
+    let mut i = 0;
+    while i < text.len() {
+        let byte = text[i];
+        let folded = if byte >= b'A' && byte <= b'Z' {
+            byte + 32
+        } else {
+            byte
+        };
+        if folded != lower[i] {
+            return false;
+        }
+        i += 1;
+    }
+    true
+}
+
+/// A program's name without its folder and without `.exe`.
+pub fn stem(program: &str) -> &str {
+    let bytes = program.as_bytes();
+    let mut start = bytes.len();
+    while start > 0 && bytes[start - 1] != b'/' && bytes[start - 1] != b'\\' {
+        start -= 1;
+    }
+    let mut end = bytes.len();
+    if end - start > 4 && is_ascii_lower(&bytes[end - 4..], b".exe") {
+        end -= 4;
+    }
+    slice(program, start, end)
+}
+
+/// Whether `program` is a compiler cache or distributor that runs the
+/// compiler named after it.
+pub fn is_wrapper(program: &str) -> bool {
+    let name = stem(program).as_bytes();
+    eq(name, b"ccache") || eq(name, b"sccache") || eq(name, b"distcc")
+}
+
+/// The environment variables that name a host tool, in the order they are
+/// read: the host-qualified name in both spellings, `HOST_<name>`, and the
+/// plain name. The macro runs on the host, so a target's `CXX` is only the
+/// last resort; a cross build typically sets it to a compiler that cannot
+/// build for the host.
+pub fn tool_vars(name: &str, host: &str) -> [&'static str; 4] {
+    let mut underscored = String::new();
+    let mut start = 0;
+    let mut end = 0;
+    while end <= host.len() {
+        if end == host.len() || host.as_bytes()[end] == b'-' {
+            underscored.push_str(slice(host, start, end));
+            if end < host.len() {
+                underscored.push_str("_");
+            }
+            start = end + 1;
+        }
+        end += 1;
+    }
+    let underscored: &str = underscored.leak();
+    [
+        cat(&[name, "_", host]),
+        cat(&[name, "_", underscored]),
+        cat(&["HOST_", name]),
+        cat(&[name]),
+    ]
+}
+
+/// Whether a compiler (its program name, wrapper stripped) takes MSVC-style
+/// options. `cl` and `clang-cl` do; a GNU-style driver is recognised by
+/// name on any target; any other name takes the target's convention.
+pub fn msvc_style(compiler: &str, target: &str) -> bool {
+    let name = stem(compiler).as_bytes();
+    if is_ascii_lower(name, b"cl") || is_ascii_lower(name, b"clang-cl") {
+        return true;
+    }
+    let gnu = contains(name, "gcc")
+        || contains(name, "g++")
+        || contains(name, "clang")
+        || contains(name, "c++");
+    !gnu && contains(target.as_bytes(), "msvc")
+}
+
+/// The compiler's family: MSVC-style by name or target, else Clang when its
+/// `--version` says so (Apple's `c++` is Clang), else GCC.
+pub fn family(compiler: &str, target: &str, version: &[u8]) -> Family {
+    if msvc_style(compiler, target) {
+        Family::Msvc
+    } else if contains(version, "clang") {
+        Family::Clang
+    } else {
+        Family::Gcc
+    }
+}
+
+/// The compiler run when no variable names one.
+pub fn default_compiler(target: &str) -> &'static str {
+    if contains(target.as_bytes(), "msvc") {
+        "cl.exe"
+    } else {
+        "c++"
+    }
+}
+
+/// The archiver run when no variable names one.
+pub fn default_archiver(family: &Family) -> &'static str {
+    match family {
+        Family::Msvc => "lib.exe",
+        Family::Gcc | Family::Clang => "ar",
+    }
+}
+
+/// What the compiler is run with to check that it exists: MSVC-style
+/// drivers have no `--version`; `/?` prints their banner and succeeds.
+pub fn version_args(compiler: &str, target: &str) -> &'static [&'static str] {
+    if msvc_style(compiler, target) {
+        &["/?"]
+    } else {
+        &["--version"]
+    }
+}
+
+/// The arguments for every translation unit, in four groups: the base
+/// options, the optimisation, the warnings, and the include folder (the
+/// core, the working directory) with "compile only". `crt_static` is
+/// whether the target links the C runtime statically (`crt-static` in
+/// `CARGO_CFG_TARGET_FEATURE`): on MSVC the core must use the same runtime
+/// as the Rust code it is linked with.
+pub fn compile_args(
+    family: &Family,
+    opt_level: &str,
+    target: &str,
+    crt_static: bool,
+) -> [&'static [&'static str]; 4] {
+    let base: &'static [&'static str] = match family {
+        Family::Msvc if crt_static => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MT"],
+        Family::Msvc => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MD"],
+        // Windows code is position-independent anyway, and MinGW warns
+        // about -fPIC.
+        _ if contains(target.as_bytes(), "windows") => {
+            &["-std=c++20", "-g0", "-fvisibility=hidden"]
+        }
+        _ => &["-std=c++20", "-g0", "-fPIC", "-fvisibility=hidden"],
+    };
+    let opt: &'static [&'static str] = match (family, opt_level.as_bytes()) {
+        (Family::Msvc, b"2" | b"3") => &["/O2"],
+        (Family::Msvc, _) => &[DEFAULT_OPT_MSVC],
+        (_, b"1") => &["-O1"],
+        (_, b"2") => &["-O2"],
+        (_, b"3") => &["-O3"],
+        (Family::Clang, b"z") => &["-Oz"],
+        (_, b"s" | b"z") => &["-Os"],
+        _ => &[DEFAULT_OPT],
+    };
+    match family {
+        Family::Msvc => [base, opt, &["/W3"], &["/I.", "/c"]],
+        Family::Gcc | Family::Clang => [
+            base,
+            opt,
+            &["-Wall", "-Wextra", "-Wpedantic"],
+            &["-I.", "-c"],
+        ],
+    }
+}
+
+/// The arguments that name the object file: an option of its own (or
+/// nothing), then the path (with the option glued to it on MSVC).
+pub fn output_args(family: &Family, object: &str) -> (&'static str, &'static str) {
+    match family {
+        Family::Msvc => ("", cat(&["/Fo", object])),
+        Family::Gcc | Family::Clang => ("-o", cat(&[object])),
+    }
+}
+
+/// Whether a file of `core/units` is one of the library's translation units.
+pub fn is_unit(name: &str) -> bool {
+    starts_with(name.as_bytes(), b"macro_") && ends_with(name.as_bytes(), b".cpp")
+}
+
+/// The object file of a translation unit: its name, `.cpp` replaced.
+pub fn object_file(family: &Family, unit: &str) -> &'static str {
+    let stem = if ends_with(unit.as_bytes(), b".cpp") {
+        slice(unit, 0, unit.len() - 4)
+    } else {
+        unit
+    };
+    match family {
+        Family::Msvc => cat(&[stem, ".obj"]),
+        Family::Gcc | Family::Clang => cat(&[stem, ".o"]),
+    }
+}
+
+/// The file the archiver writes, in the output folder.
+pub fn library_file(family: &Family) -> &'static str {
+    match family {
+        Family::Msvc => "moorage_core.lib",
+        Family::Gcc | Family::Clang => "libmoorage_core.a",
+    }
+}
+
+/// The archiver's arguments before the object files, output name included.
+/// GNU and LLVM `ar` zero timestamps, owners and modes with `D`; Apple's
+/// `ar` has no `D` and reads `ZERO_AR_DATE`, which the script sets.
+pub fn archive_args(family: &Family, target: &str) -> &'static [&'static str] {
+    match family {
+        Family::Msvc => &["/NOLOGO", "/OUT:moorage_core.lib"],
+        _ if contains(target.as_bytes(), "apple") => &["crs", "libmoorage_core.a"],
+        _ => &["crsD", "libmoorage_core.a"],
+    }
+}
+
+/// How the C++ runtime is linked.
+pub enum Runtime {
+    /// The MSVC runtime comes with the Rust target's own.
+    Msvc,
+    /// libc++, shared: Apple's platforms and the BSDs that ship it.
+    LibCxx,
+    /// libstdc++: statically when a probe shows that it links into a
+    /// shared object, else shared.
+    LibStdCxx,
+}
+
+pub fn runtime(family: &Family, target: &str) -> Runtime {
+    let target = target.as_bytes();
+    if matches!(family, Family::Msvc) || contains(target, "msvc") {
+        Runtime::Msvc
+    } else if contains(target, "apple")
+        || contains(target, "freebsd")
+        || contains(target, "openbsd")
+    {
+        Runtime::LibCxx
+    } else {
+        Runtime::LibStdCxx
+    }
+}
+
+/// The probe's source and the arguments that link it into a shared object
+/// against the static libstdc++ (in the output folder, its working
+/// directory). It throws, so that it needs the runtime's exception support,
+/// which is what a static runtime in a shared object needs PIC for.
+pub const PROBE_SOURCE: &str = "namespace std { [[noreturn]] void __throw_bad_alloc(); }\n\
+    int moorage_static_runtime_probe(int x) { if (x) std::__throw_bad_alloc(); return 0; }\n";
+pub const PROBE_ARGS: &[&str] = &[
+    "-shared",
+    "-fPIC",
+    "-static-libstdc++",
+    "-o",
+    "static_runtime_probe.so",
+    "static_runtime_probe.cpp",
+];
+
+/// `text` without trailing ASCII whitespace (a line's end).
+pub fn trim_end(text: &[u8]) -> &[u8] {
+    let mut end = text.len();
+    while end > 0 && is_space(text[end - 1]) {
+        end -= 1;
+    }
+    &text[..end]
+}
+
+/// The folder part of a path (everything before its last separator).
+pub fn parent(path: &str) -> &str {
+    let bytes = path.as_bytes();
+    let mut end = bytes.len();
+    while end > 0 && bytes[end - 1] != b'/' && bytes[end - 1] != b'\\' {
+        end -= 1;
+    }
+    slice(path, 0, if end > 0 { end - 1 } else { 0 })
+}
+
+/// Cargo's `NUM_JOBS`, at least one.
+pub fn parse_jobs(text: &str) -> usize {
+    let bytes = text.as_bytes();
+    let mut jobs = 0;
+    let mut i = 0;
+    while i < bytes.len() {
+        if bytes[i] < b'0' || bytes[i] > b'9' || jobs > 1 << 20 {
+            return 1;
+        }
+        jobs = jobs * 10 + (bytes[i] - b'0') as usize;
+        i += 1;
+    }
+    if jobs == 0 {
+        1
+    } else {
+        jobs
+    }
+}

@@ -1,0 +1,1 @@
+#[moorage] struct _<T>;

@@ -1,0 +1,787 @@
+#include "fuzz/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "lib/entry.h"
+#include "token/lexer.h"
+#include "token/text.h"
+#include "token/wire.h"
+
+namespace moorage::fuzz {
+
+using token::Delimiter;
+using token::SourceMap;
+using token::Spacing;
+using token::TokenStream;
+using token::TokenTree;
+
+namespace {
+
+// The tags and the version, spelled out again rather than taken from
+// token/wire.h: this file stands for the bridge, which has its own copy.
+constexpr std::uint8_t kVersion = 1;
+enum : std::uint8_t {
+  kEnd = 0,
+  kGroup = 1,
+  kIdent = 2,
+  kPunctAlone = 3,
+  kPunctJoint = 4,
+  kLiteral = 5,
+  kReuse = 6,
+  kText = 7,
+};
+
+// The bridge's `is_punct_char`.
+bool bridge_punct(std::uint8_t ch) {
+  constexpr std::string_view chars = "=<>!~+-*/%^&|@.,;:#$?'";
+  return ch != 0 && chars.find(static_cast<char>(ch)) != std::string_view::npos;
+}
+
+// A span id with the top bit set names the same span resolved at the mixed
+// site; it is valid when the id without that bit is.
+constexpr std::uint32_t kMixedSite = 0x8000'0000u;
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+  std::size_t pos() const { return pos_; }
+  bool at_end() const { return pos_ == size_; }
+
+  bool u8(std::uint8_t& out) {
+    if (size_ - pos_ < 1) return false;
+    out = data_[pos_++];
+    return true;
+  }
+  bool u32(std::uint32_t& out) {
+    if (size_ - pos_ < 4) return false;
+    out = static_cast<std::uint32_t>(data_[pos_]) |
+          static_cast<std::uint32_t>(data_[pos_ + 1]) << 8 |
+          static_cast<std::uint32_t>(data_[pos_ + 2]) << 16 |
+          static_cast<std::uint32_t>(data_[pos_ + 3]) << 24;
+    pos_ += 4;
+    return true;
+  }
+  bool text(std::string_view& out) {
+    std::uint32_t len = 0;
+    if (!u32(len) || size_ - pos_ < len) return false;
+    out = std::string_view(reinterpret_cast<const char*>(data_ + pos_), len);
+    pos_ += len;
+    return true;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+  put_u32(out, static_cast<std::uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+// The one tree `text` lexes to, or nullptr; `keep` holds it.
+const TokenTree* lex_one(std::string_view text, TokenStream& keep) {
+  SourceMap spans;
+  auto lexed = token::lex(text, spans);
+  if (!lexed || lexed->size() != 1) return nullptr;
+  keep = std::move(*lexed);
+  return &keep.front();
+}
+
+bool plain_ascii_name(std::string_view name) {
+  if (name.empty()) return false;
+  const char first = name.front();
+  if (!(first == '_' || (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every tree below `tree` moved to the call site, as the compiler places
+// the tokens it lexes from a TEXT record.
+TokenTree at_call_site(const TokenTree& tree) {
+  if (!tree.is_group()) return tree.with_span(token::call_site);
+  TokenStream inner;
+  inner.reserve(tree.stream().size());
+  for (const TokenTree& child : tree.stream())
+    inner.push_back(at_call_site(child));
+  return TokenTree::group(tree.delimiter(), std::move(inner), token::call_site);
+}
+
+const char* kind_name(const TokenTree& tree) {
+  switch (tree.kind()) {
+    case TokenTree::Kind::Group:
+      return "group";
+    case TokenTree::Kind::Ident:
+      return "identifier";
+    case TokenTree::Kind::Punct:
+      return "punctuation";
+    case TokenTree::Kind::Literal:
+      return "literal";
+  }
+  return "?";
+}
+
+std::string describe(const TokenTree& tree) {
+  std::string out = kind_name(tree);
+  out += " `";
+  std::string text = token::to_text(tree);
+  if (text.size() > 120) text = text.substr(0, 120) + "...";
+  out += text;
+  out += "` span " + std::to_string(tree.span());
+  if (tree.is_punct()) out += tree.spacing() == Spacing::Joint ? " joint" : " alone";
+  if (tree.origin() != 0) out += " (input tree " + std::to_string(tree.origin() - 1) + ")";
+  return out;
+}
+
+// Everything about two trees, delimiter spans and origins included.
+bool identical(const TokenTree& a, const TokenTree& b) {
+  if (a.kind() != b.kind() || a.span() != b.span() || a.origin() != b.origin()) return false;
+  switch (a.kind()) {
+    case TokenTree::Kind::Group: {
+      if (a.delimiter() != b.delimiter() || a.span_open() != b.span_open() ||
+          a.span_close() != b.span_close() || a.stream().size() != b.stream().size()) {
+        return false;
+      }
+      for (std::size_t i = 0; i < a.stream().size(); ++i) {
+        if (!identical(a.stream()[i], b.stream()[i])) return false;
+      }
+      return true;
+    }
+    case TokenTree::Kind::Punct:
+      return a.punct_char() == b.punct_char() && a.spacing() == b.spacing();
+    case TokenTree::Kind::Ident:
+    case TokenTree::Kind::Literal:
+      return a.text() == b.text();
+  }
+  return false;
+}
+
+std::string compare_streams(const TokenStream& made, const TokenStream& received,
+                            const std::vector<TokenTree>& inputs, const std::string& where) {
+  if (made.size() != received.size()) {
+    std::string out = where + ": the core made " + std::to_string(made.size()) +
+                      " trees, the compiler would receive " + std::to_string(received.size());
+    for (std::size_t i = 0; i < made.size() || i < received.size(); ++i) {
+      if (i < made.size() && i < received.size() && made[i].kind() == received[i].kind() &&
+          token::to_text(made[i]) == token::to_text(received[i])) {
+        continue;
+      }
+      out += "; first difference at tree " + std::to_string(i) + ": made " +
+             (i < made.size() ? describe(made[i]) : "nothing") + ", received " +
+             (i < received.size() ? describe(received[i]) : "nothing");
+      break;
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const TokenTree& m = made[i];
+    const TokenTree& r = received[i];
+    const std::string at = where + " tree " + std::to_string(i);
+    const auto differ = [&](const char* what) {
+      return at + ": " + what + ": made " + describe(m) + ", received " + describe(r);
+    };
+    if (m.origin() != 0) {
+      const std::uint32_t index = m.origin() - 1;
+      if (index >= inputs.size()) return differ("origin beyond the input trees");
+      if (!identical(m, inputs[index])) {
+        return at + ": a tree that claims to be input tree " + std::to_string(index) +
+               " differs from it, so REUSE would drop the change: made " + describe(m) +
+               ", input " + describe(inputs[index]);
+      }
+      if (r.origin() != m.origin()) return differ("input tree not handed back as such");
+      continue;
+    }
+    if (r.origin() != 0) return differ("a tree made in the core came back as an input tree");
+    if (m.kind() != r.kind()) return differ("kinds differ");
+    if (m.span() != r.span()) return differ("spans differ");
+    switch (m.kind()) {
+      case TokenTree::Kind::Group: {
+        if (m.delimiter() != r.delimiter()) return differ("delimiters differ");
+        std::string inner = compare_streams(m.stream(), r.stream(), inputs, at + " >");
+        if (!inner.empty()) return inner;
+        break;
+      }
+      case TokenTree::Kind::Ident:
+      case TokenTree::Kind::Literal:
+        if (m.text() != r.text()) return differ("texts differ");
+        break;
+      case TokenTree::Kind::Punct: {
+        if (m.punct_char() != r.punct_char()) return differ("characters differ");
+        // Spacing only joins punctuation: a lifetime's quote to its name, or
+        // one character of an operator to the next.
+        const bool matters =
+            m.punct_char() == '\'' || (i + 1 < made.size() && made[i + 1].is_punct());
+        if (matters && m.spacing() != r.spacing()) return differ("spacing differs");
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+bool internal_error_in(const TokenStream& stream) {
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    const TokenTree& tree = stream[i];
+    if (tree.origin() != 0) continue;
+    if (tree.is_group() && internal_error_in(tree.stream())) return true;
+    if (!tree.is_ident("compile_error") || i + 2 >= stream.size()) continue;
+    const TokenTree& bang = stream[i + 1];
+    const TokenTree& body = stream[i + 2];
+    if (!bang.is_punct('!') || !body.is_group() || body.stream().empty()) continue;
+    const TokenTree& message = body.stream().front();
+    if (message.origin() == 0 && message.is_literal() &&
+        message.text().substr(0, 28) == "\"internal error in moorage: ") {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string hex_dump(const std::uint8_t* data, std::size_t size) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  const std::size_t shown = size < 512 ? size : 512;
+  for (std::size_t i = 0; i < shown; ++i) {
+    out += digits[data[i] >> 4];
+    out += digits[data[i] & 15];
+    out += i % 32 == 31 ? '\n' : ' ';
+  }
+  if (shown < size) out += "... (" + std::to_string(size) + " bytes)";
+  return out;
+}
+
+std::string request_text(const std::vector<std::uint8_t>& request) {
+  auto streams = token::wire::decode_request(request.data(), request.size());
+  if (!streams) return "(a request the core refuses: " + streams.error().text() + ")";
+  std::string out;
+  for (std::size_t i = 0; i < streams->size(); ++i) {
+    out += "  stream " + std::to_string(i) + ": " + token::to_text((*streams)[i]) + "\n";
+  }
+  return out;
+}
+
+// A group whose content is a path ending in `name`, optionally followed by
+// one delimited group: the attribute's arguments.
+bool attribute_named(const TokenStream& content, std::string_view name, TokenStream& args) {
+  std::size_t j = 0;
+  const auto path_sep = [&](std::size_t at) {
+    return at + 1 < content.size() && content[at].is_punct(':') &&
+           content[at].spacing() == Spacing::Joint && content[at + 1].is_punct(':');
+  };
+  if (path_sep(0)) j = 2;
+  if (j >= content.size() || !content[j].is_ident()) return false;
+  while (path_sep(j + 1) && j + 3 < content.size() && content[j + 3].is_ident())
+    j += 3;
+  if (content[j].text() != name) return false;
+  ++j;
+  if (j == content.size()) {
+    args = TokenStream{};
+    return true;
+  }
+  if (j + 1 == content.size() && content[j].is_group() &&
+      content[j].delimiter() != Delimiter::None) {
+    args = content[j].stream();
+    return true;
+  }
+  return false;
+}
+
+bool mentions(const TokenStream& stream, std::string_view ident) {
+  for (const TokenTree& tree : stream) {
+    if (tree.is_ident(ident)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace {
+bool fuzz_throw_on_violation = false;
+}  // namespace
+
+void throw_on_violation(bool enabled) {
+  fuzz_throw_on_violation = enabled;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "\n==moorage-fuzz== oracle violated: %s\n", what.c_str());
+  std::fflush(stderr);
+  if (fuzz_throw_on_violation) throw Violation{what};
+  std::abort();
+}
+
+bool valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    char32_t cp = 0, min = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((b & 0xE0) == 0xC0) {
+      len = 2, cp = b & 0x1F, min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3, cp = b & 0x0F, min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      len = 4, cp = b & 0x07, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < len) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+bool valid_ident(std::string_view text) {
+  const bool raw = text.substr(0, 2) == "r#";
+  const std::string_view name = raw ? text.substr(2) : text;
+  if (plain_ascii_name(name)) {
+    return !raw ||
+           !(name == "_" || name == "self" || name == "super" || name == "crate" || name == "Self");
+  }
+  // The bridge hands anything else to the compiler's lexer and wants one
+  // identifier back; the core's lexer stands in for it. Stricter than the
+  // bridge in one way: the identifier must be the whole text, with nothing
+  // the lexer skips around it.
+  if (!valid_utf8(text)) return false;
+  TokenStream keep;
+  const TokenTree* tree = lex_one(text, keep);
+  return tree != nullptr && tree->is_ident() && tree->text() == text;
+}
+
+bool valid_literal(std::string_view text) {
+  if (!valid_utf8(text)) return false;
+  const bool negative = text.substr(0, 1) == "-";
+  const std::string_view body = negative ? text.substr(1) : text;
+  if (negative && (body.empty() || body[0] < '0' || body[0] > '9')) return false;
+  TokenStream keep;
+  const TokenTree* tree = lex_one(body, keep);
+  return tree != nullptr && tree->is_literal() && tree->text() == body;
+}
+
+std::vector<std::uint8_t> encode_request(const std::vector<TokenStream>& streams) {
+  std::vector<std::uint8_t> out;
+  out.push_back(kVersion);
+  out.push_back(static_cast<std::uint8_t>(streams.size() < 255 ? streams.size() : 255));
+  for (const TokenStream& stream : streams) {
+    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
+    while (!stack.empty()) {
+      auto& [current, index] = stack.back();
+      if (index == current->size()) {
+        out.push_back(kEnd);
+        stack.pop_back();
+        continue;
+      }
+      const TokenTree& tree = (*current)[index++];
+      switch (tree.kind()) {
+        case TokenTree::Kind::Group:
+          out.push_back(kGroup);
+          out.push_back(static_cast<std::uint8_t>(tree.delimiter()));
+          stack.emplace_back(&tree.stream(), 0);
+          break;
+        case TokenTree::Kind::Ident:
+          out.push_back(kIdent);
+          put_text(out, tree.text());
+          break;
+        case TokenTree::Kind::Punct:
+          out.push_back(tree.spacing() == Spacing::Joint ? kPunctJoint : kPunctAlone);
+          out.push_back(static_cast<std::uint8_t>(tree.punct_char()));
+          break;
+        case TokenTree::Kind::Literal:
+          out.push_back(kLiteral);
+          put_text(out, tree.text());
+          break;
+      }
+    }
+  }
+  return out;
+}
+
+RequestShape scan_request(const std::uint8_t* data, std::size_t size) {
+  RequestShape shape;
+  Bytes in(data, size);
+  std::uint8_t version = 0, count = 0;
+  if (!in.u8(version) || version != kVersion || !in.u8(count)) return RequestShape{};
+  bool plausible = true;
+  std::uint32_t trees = 0, spans = 1;
+  for (std::uint8_t s = 0; s < count; ++s) {
+    std::size_t depth = 0;
+    for (;;) {
+      std::uint8_t tag = 0;
+      if (!in.u8(tag)) return RequestShape{};
+      if (tag == kEnd) {
+        if (depth == 0) break;
+        --depth;
+        continue;
+      }
+      std::uint8_t byte = 0;
+      std::string_view text;
+      switch (tag) {
+        case kGroup:
+          if (!in.u8(byte)) return RequestShape{};
+          plausible = plausible && byte <= 3;
+          ++depth;
+          ++trees, spans += 3;
+          break;
+        case kIdent:
+        case kLiteral:
+          if (!in.text(text)) return RequestShape{};
+          plausible = plausible && (tag == kIdent ? valid_ident(text) : valid_literal(text));
+          ++trees, ++spans;
+          break;
+        case kPunctAlone:
+        case kPunctJoint:
+          if (!in.u8(byte)) return RequestShape{};
+          plausible = plausible && bridge_punct(byte);
+          ++trees, ++spans;
+          break;
+        default:
+          return RequestShape{};
+      }
+    }
+  }
+  if (!in.at_end()) return RequestShape{};
+  shape.well_formed = true;
+  shape.streams = count;
+  shape.trees = trees;
+  shape.spans = spans;
+  shape.plausible = plausible;
+  return shape;
+}
+
+std::string validate_response(const std::uint8_t* data, std::size_t size,
+                              const RequestShape& request, bool check_text) {
+  Bytes in(data, size);
+  const auto at = [&](const std::string& what) {
+    return what + " (at byte " + std::to_string(in.pos()) + ")";
+  };
+  const auto span_ok = [&](std::uint32_t id) { return (id & ~kMixedSite) < request.spans; };
+  std::uint8_t version = 0;
+  if (!in.u8(version)) return at("empty response");
+  if (version != kVersion) return at("unknown version " + std::to_string(version));
+  std::size_t open = 0;
+  for (;;) {
+    std::uint8_t tag = 0, byte = 0;
+    std::uint32_t span = 0, index = 0;
+    std::string_view text;
+    if (!in.u8(tag)) return at("truncated: no END");
+    switch (tag) {
+      case kEnd:
+        if (open == 0) {
+          if (!in.at_end()) return at("trailing bytes");
+          return {};
+        }
+        --open;
+        break;
+      case kGroup:
+        if (!in.u8(byte) || !in.u32(span)) return at("truncated group");
+        if (byte > 3) return at("bad delimiter " + std::to_string(byte));
+        if (!span_ok(span)) return at("group with no span #" + std::to_string(span));
+        ++open;
+        break;
+      case kIdent:
+        if (!in.u32(span) || !in.text(text)) return at("truncated identifier");
+        if (!span_ok(span)) return at("identifier with no span #" + std::to_string(span));
+        if (check_text && !valid_ident(text)) {
+          return at("bad identifier `" + std::string(text) + "`");
+        }
+        break;
+      case kPunctAlone:
+      case kPunctJoint:
+        if (!in.u8(byte) || !in.u32(span)) return at("truncated punctuation");
+        if (!bridge_punct(byte))
+          return at("`" + std::string(1, static_cast<char>(byte)) + "` (" + std::to_string(byte) +
+                    ") is not punctuation");
+        if (!span_ok(span)) return at("punctuation with no span #" + std::to_string(span));
+        break;
+      case kLiteral:
+        if (!in.u32(span) || !in.text(text)) return at("truncated literal");
+        if (!span_ok(span)) return at("literal with no span #" + std::to_string(span));
+        if (check_text && !valid_literal(text))
+          return at("bad literal `" + std::string(text) + "`");
+        break;
+      case kReuse:
+        if (!in.u32(index)) return at("truncated reuse");
+        if (index >= request.trees) {
+          return at("no input tree #" + std::to_string(index) + " (the request has " +
+                    std::to_string(request.trees) + ")");
+        }
+        break;
+      case kText: {
+        if (!in.text(text)) return at("truncated text");
+        if (!check_text) break;
+        if (!valid_utf8(text)) return at("text is not UTF-8");
+        SourceMap spans;
+        auto lexed = token::lex(text, spans);
+        if (!lexed) {
+          return at("text that does not lex (" + lexed.error().text() + "): `" + std::string(text) +
+                    "`");
+        }
+        break;
+      }
+      default:
+        return at("unknown record " + std::to_string(tag));
+    }
+  }
+}
+
+std::vector<TokenTree> input_trees(const std::vector<TokenStream>& streams) {
+  std::vector<TokenTree> out;
+  for (const TokenStream& stream : streams) {
+    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
+    while (!stack.empty()) {
+      auto& [current, index] = stack.back();
+      if (index == current->size()) {
+        stack.pop_back();
+        continue;
+      }
+      const TokenTree& tree = (*current)[index++];
+      out.push_back(tree);
+      if (tree.is_group()) stack.emplace_back(&tree.stream(), 0);
+    }
+  }
+  return out;
+}
+
+TokenStream decode_response(const std::uint8_t* data, std::size_t size,
+                            const std::vector<TokenTree>& inputs) {
+  struct Open {
+    Delimiter delimiter;
+    token::SpanId span;
+    TokenStream trees;
+  };
+  Bytes in(data, size);
+  std::uint8_t version = 0;
+  (void)in.u8(version);
+  std::vector<Open> open;
+  TokenStream top;
+  for (;;) {
+    TokenStream& trees = open.empty() ? top : open.back().trees;
+    std::uint8_t tag = 0, byte = 0;
+    std::uint32_t span = 0, index = 0;
+    std::string_view text;
+    if (!in.u8(tag)) fail("decoding a response that passed the validator");
+    switch (tag) {
+      case kEnd: {
+        if (open.empty()) return top;
+        Open group = std::move(open.back());
+        open.pop_back();
+        (open.empty() ? top : open.back().trees)
+            .push_back(TokenTree::group(group.delimiter, std::move(group.trees), group.span));
+        break;
+      }
+      case kGroup:
+        (void)in.u8(byte);
+        (void)in.u32(span);
+        open.push_back(Open{static_cast<Delimiter>(byte), span, {}});
+        break;
+      case kIdent:
+      case kLiteral:
+        (void)in.u32(span);
+        (void)in.text(text);
+        trees.push_back(tag == kIdent ? TokenTree::ident(text, span)
+                                      : TokenTree::literal(text, span));
+        break;
+      case kPunctAlone:
+      case kPunctJoint:
+        (void)in.u8(byte);
+        (void)in.u32(span);
+        trees.push_back(TokenTree::punct(
+            static_cast<char>(byte), tag == kPunctJoint ? Spacing::Joint : Spacing::Alone, span));
+        break;
+      case kReuse:
+        (void)in.u32(index);
+        if (index >= inputs.size()) fail("REUSE of input tree #" + std::to_string(index));
+        trees.push_back(inputs[index]);
+        break;
+      case kText: {
+        (void)in.text(text);
+        SourceMap spans;
+        auto lexed = token::lex(text, spans);
+        if (!lexed) fail("decoding a TEXT record that does not lex");
+        for (const TokenTree& tree : *lexed)
+          trees.push_back(at_call_site(tree));
+        break;
+      }
+      default:
+        fail("decoding a response that passed the validator");
+    }
+  }
+}
+
+std::string compare_output(const TokenStream& made, const TokenStream& received,
+                           const std::vector<TokenTree>& inputs) {
+  return compare_streams(made, received, inputs, "output");
+}
+
+bool has_internal_error(const TokenStream& stream) {
+  return internal_error_in(stream);
+}
+
+TokenStream with_fragments(const TokenStream& stream, const SourceMap& spans) {
+  TokenStream out;
+  out.reserve(stream.size());
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    const TokenTree& tree = stream[i];
+    if (tree.is_punct('$') && i + 1 < stream.size() &&
+        stream[i + 1].is_group(Delimiter::Parenthesis)) {
+      const TokenTree& group = stream[i + 1];
+      const token::SourceRange* dollar = spans.find(tree.span());
+      const token::SourceRange* paren = spans.find(group.span_open());
+      if (dollar != nullptr && paren != nullptr && dollar->end.line == paren->start.line &&
+          dollar->end.column == paren->start.column) {
+        out.push_back(TokenTree::group(Delimiter::None, with_fragments(group.stream(), spans),
+                                       group.span(), group.span_open(), group.span_close()));
+        ++i;
+        continue;
+      }
+    }
+    if (tree.is_group()) {
+      out.push_back(TokenTree::group(tree.delimiter(), with_fragments(tree.stream(), spans),
+                                     tree.span(), tree.span_open(), tree.span_close()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
+}
+
+bool take_attribute(TokenStream& item, std::string_view name, TokenStream& args) {
+  for (std::size_t i = 0; i + 1 < item.size(); i += 2) {
+    if (!item[i].is_punct('#') || !item[i + 1].is_group(Delimiter::Bracket)) break;
+    if (!attribute_named(item[i + 1].stream(), name, args)) continue;
+    TokenStream rest = item.slice(0, i);
+    rest.append(item.slice(i + 2, item.size()));
+    item = std::move(rest);
+    return true;
+  }
+  return false;
+}
+
+bool derive_input(const TokenStream& attached, TokenStream& out) {
+  std::size_t derive = attached.size();
+  bool helper = false;
+  for (std::size_t i = 0; i + 1 < attached.size(); i += 2) {
+    if (!attached[i].is_punct('#') || !attached[i + 1].is_group(Delimiter::Bracket)) break;
+    const TokenStream& content = attached[i + 1].stream();
+    if (content.size() != 2 || !content[1].is_group(Delimiter::Parenthesis)) continue;
+    if (content[0].is_ident("derive") && mentions(content[1].stream(), "__MoorageInternalDerive")) {
+      if (derive == attached.size()) derive = i;
+    } else if (content[0].is_ident("pin") && !content[1].stream().empty() &&
+               content[1].stream().front().is_ident("__private")) {
+      helper = true;
+    }
+  }
+  if (derive == attached.size() || !helper) return false;
+  // The compiler removes the derive attribute it expands and hands over
+  // everything else, the helper attributes included.
+  out = attached.slice(0, derive);
+  out.append(attached.slice(derive + 2, attached.size()));
+  return true;
+}
+
+TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& request,
+                         bool no_internal_errors) {
+  const RequestShape shape = scan_request(request.data(), request.size());
+  MoorageBuffer response{nullptr, 0};
+  const std::int32_t status = moorage_expand(entry, request.data(), request.size(), &response);
+  const auto report = [&](const std::string& what) {
+    std::string out =
+        "entry " + std::to_string(entry) + ": " + what + "\nrequest:\n" + request_text(request);
+    if (response.data != nullptr) out += "response:\n" + hex_dump(response.data, response.len);
+    // Given back first: the seed generator goes on after a violation.
+    moorage_free(response.data, response.len);
+    fail(out);
+  };
+  if (status != 0) report("moorage_expand returned " + std::to_string(status));
+  if (response.data == nullptr) report("moorage_expand returned 0 but no buffer");
+
+  // Only a request the compiler could have sent, with the streams the entry
+  // takes, holds the answer to what the compiler accepts of it.
+  const bool faithful =
+      shape.plausible && shape.streams == (entry == kMoorageEntryDerive ? 1u : 2u);
+  auto decoded = token::wire::decode_request(request.data(), request.size());
+  // When the core refuses the request it can only answer at the call site.
+  const RequestShape named = decoded ? shape : RequestShape{};
+  std::string problem = validate_response(response.data, response.len, named, faithful);
+  if (!problem.empty()) report(problem);
+
+  TokenStream received;
+  if (faithful) {
+    const std::vector<TokenTree> inputs =
+        decoded ? input_trees(*decoded) : std::vector<TokenTree>{};
+    received = decode_response(response.data, response.len, inputs);
+    if (decoded) {
+      const TokenStream made = lib::run(entry, request.data(), request.size());
+      problem = compare_output(made, received, inputs);
+      if (!problem.empty()) {
+        report(problem + "\nmade:     " + token::to_text(made) +
+               "\nreceived: " + token::to_text(received));
+      }
+    }
+    if (no_internal_errors && has_internal_error(received)) {
+      report("internal error: " + token::to_text(received));
+    }
+  }
+  moorage_free(response.data, response.len);
+  return received;
+}
+
+bool run_source(std::string_view source, RequestSink record, void* context) {
+  SourceMap spans;
+  auto lexed = token::lex(source, spans);
+  if (!lexed) return false;
+  const TokenStream input = with_fragments(*lexed, spans);
+  // Trees decoded from a request borrow its text, and the derive's input is
+  // made of the attribute's answer: every request outlives the call.
+  std::deque<std::vector<std::uint8_t>> requests;
+  const auto call = [&](std::uint32_t entry, std::vector<TokenStream> streams) {
+    requests.push_back(encode_request(streams));
+    if (record != nullptr) record(context, entry, requests.back());
+    return checked_call(entry, requests.back(), true);
+  };
+
+  TokenStream item = input, args;
+  take_attribute(item, "moorage", args);
+  // Where the lexer takes what the compiler would refuse (a U+FEFF inside
+  // an identifier, say), no macro is ever called: the inputs are worth no
+  // fuzzing time here, and the wire target has garbage covered.
+  const std::vector<std::uint8_t> whole = encode_request({args, item});
+  if (!scan_request(whole.data(), whole.size()).plausible) return false;
+  const TokenStream attached = call(kMoorageEntryMoorage, {args, item});
+  TokenStream derived;
+  if (derive_input(attached, derived)) call(kMoorageEntryDerive, {derived});
+
+  TokenStream block = input, drop_args;
+  take_attribute(block, "pinned_drop", drop_args);
+  call(kMoorageEntryPinnedDrop, {drop_args, block});
+  return true;
+}
+
+}  // namespace moorage::fuzz
