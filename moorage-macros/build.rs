@@ -38,6 +38,7 @@ use jobserver::Jobserver;
 /// core compiles the same translation units (`core/units/macro_*.cpp`).
 const MODULES: &[&str] = &[
     "units",
+    "base",
     "token",
     "syntax",
     "quote",

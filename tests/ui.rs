@@ -2,9 +2,9 @@
 //!
 //! Every `ui/*.rs` is compiled by rustc against the built `moorage` crate.
 //! The compiler's output, with machine paths replaced by `$DIR`, `$WORKSPACE`
-//! and `$RUST`, must equal the reviewed `ui/*.stderr` beside it: message and
-//! location are both part of the feature. A case without a `.stderr` must
-//! compile without a word.
+//! and `$RUST` and positions in the runtime crate by `LL:CC`, must equal the
+//! reviewed `ui/*.stderr` beside it: message and location are both part of
+//! the feature. A case without a `.stderr` must compile without a word.
 //!
 //! A case's leading comment lines may hold directives:
 //! - `// edition:2015` compiles it as that edition (2021 otherwise);
@@ -201,6 +201,12 @@ fn normalize(stderr: &str, ui_dir: &Path, setup: &Setup) -> String {
                 format!("{}$RUST{}", &line[..start], &line[end..])
             }
             _ => line.to_string(),
+        };
+        // Notes that point into the runtime crate keep its file but not its
+        // line: that moves whenever its documentation does.
+        let line = match line.find("--> moorage/src/lib.rs:") {
+            Some(start) => format!("{}--> moorage/src/lib.rs:LL:CC", &line[..start]),
+            None => line,
         };
         out.push_str(line.trim_end());
         out.push('\n');
