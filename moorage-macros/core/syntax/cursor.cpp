@@ -126,7 +126,8 @@ bool ParseStream::peek_group(Delimiter delimiter, std::size_t n) const {
 
 bool ParseStream::peek_plain_ident(std::size_t n) const {
   const TokenTree* tree = peek(n);
-  return tree != nullptr && tree->is_ident() && (tree->is_raw() || !is_keyword(tree->text()));
+  return tree != nullptr && tree->is_ident() && !tree->is_ident("_") &&
+         (tree->is_raw() || !is_keyword(tree->text()));
 }
 
 bool ParseStream::peek_lifetime(std::size_t n) const {
@@ -227,6 +228,10 @@ Result<Node> ParseStream::parse_ident() {
     text += tree->text();
     text += "`";
     return Error::at(tree->span(), moorage::move(text));
+  }
+  // `_` is an identifier to the compiler's token model but names nothing.
+  if (tree != nullptr && tree->is_ident("_")) {
+    return Error::at(tree->span(), "expected identifier, found reserved identifier `_`");
   }
   return parse_any_ident();
 }
