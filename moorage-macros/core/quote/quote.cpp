@@ -37,9 +37,10 @@ Delimiter quote_delimiter_of(char c) {
          : c == '[' || c == ']' ? Delimiter::Bracket
                                 : Delimiter::Brace;
 }
-// `#name` at `at`.
+// `#name` at `at`. The `#` of a raw identifier, `r#name`, is none.
 bool quote_placeholder(Str text, std::size_t at) {
-  return text[at] == '#' && at + 1 < text.size() && quote_ident_start(text[at + 1]);
+  if (text[at] != '#' || at + 1 >= text.size() || !quote_ident_start(text[at + 1])) return false;
+  return !(at >= 1 && text[at - 1] == 'r' && (at == 1 || !quote_ident_char(text[at - 2])));
 }
 
 struct QuoteFrame {
@@ -130,14 +131,25 @@ struct QuoteGroupScan {
   std::size_t end;
   bool has_placeholder;
 };
+// The groups inside are scanned in turn, so that every closing delimiter is
+// held to its opening one.
 QuoteGroupScan quote_scan_group(Str text, std::size_t at) {
-  std::size_t depth = 0;
   bool found = false;
-  for (std::size_t i = at; i < text.size(); ++i) {
+  std::size_t i = at + 1;
+  while (i < text.size()) {
     const char c = text[i];
-    if (quote_opens(c)) ++depth;
-    if (quote_closes(c) && --depth == 0) return QuoteGroupScan{i + 1, found};
-    if (quote_placeholder(text, i)) found = true;
+    if (quote_opens(c)) {
+      const QuoteGroupScan inner = quote_scan_group(text, i);
+      found = found || inner.has_placeholder;
+      i = inner.end;
+    } else if (quote_closes(c)) {
+      check(quote_delimiter_of(c) == quote_delimiter_of(text[at]),
+            "mismatched delimiters in a template");
+      return QuoteGroupScan{i + 1, found};
+    } else {
+      found = found || quote_placeholder(text, i);
+      ++i;
+    }
   }
   fault("unclosed group in a template");
 }
