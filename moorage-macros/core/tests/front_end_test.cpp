@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
 #include "moorage/args.h"
 #include "moorage/attribute.h"
 #include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/expansion.h"
+#include "tests/support.h"
 #include "token/text.h"
 
 namespace moorage::projection {
@@ -17,23 +17,9 @@ namespace {
 
 using syntax::Node;
 using token::TokenStream;
+using token::TokenTree;
 
 using test::compact;
-
-// The front end on `item` with `args`, as text, or the error with the text
-// it covers.
-std::string front_end(const std::string& args, const std::string& item) {
-  const std::string source = args + "\n" + item;
-  token::SourceMap spans;
-  const TokenStream tokens = test::lex(source, spans);
-  // The arguments are the tokens of the first line; the item the rest.
-  std::size_t split = 0;
-  while (split < tokens.size() && spans.find(tokens[split].span())->start.line == 1)
-    ++split;
-  auto out = parse_attribute(tokens.slice(0, split), tokens.slice(split, tokens.size()));
-  if (!out) return "error: " + test::describe_located(source, spans, out.error());
-  return token::to_text(*out);
-}
 
 TEST(FrontEnd, AttachesTheDeriveAndTheArgumentsAfterTheItemsOwnAttributes) {
   struct Case {
@@ -54,70 +40,128 @@ TEST(FrontEnd, AttachesTheDeriveAndTheArgumentsAfterTheItemsOwnAttributes) {
       {"", "#[path::moorage] pub(crate) struct S(u8);",
        "#[path::moorage] #[derive(::moorage::__private::__MoorageInternalDerive)] "
        "#[pin(__private())] pub(crate) struct S(u8);"},
+      // Only the single name `pin` is the marker.
+      {"", "#[moorage::pin] pub(in crate::a) struct S;",
+       "#[moorage::pin] #[derive(::moorage::__private::__MoorageInternalDerive)] "
+       "#[pin(__private())] pub(in crate::a) struct S;"},
+      // `crate = path` names the runtime for the derive too; the derive
+      // reads the argument again, so it stays among the others.
+      {"crate = m", "struct S { a: u8 }",
+       "#[derive(m::__private::__MoorageInternalDerive)] #[pin(__private(crate = m))] "
+       "struct S { a: u8 }"},
+      {"project = P, crate = ::a::b", "struct S { a: u8 }",
+       "#[derive(::a::b::__private::__MoorageInternalDerive)] "
+       "#[pin(__private(project = P, crate = ::a::b))] struct S { a: u8 }"},
+      {"crate = \"::f::moorage\"", "struct S { a: u8 }",
+       "#[derive(::f::moorage::__private::__MoorageInternalDerive)] "
+       "#[pin(__private(crate = \"::f::moorage\"))] struct S { a: u8 }"},
+      // Whatever else is wrong in the arguments is the derive's to say.
+      {"crate = m x, foo", "struct S { a: u8 }",
+       "#[derive(m::__private::__MoorageInternalDerive)] #[pin(__private(crate = m x, foo))] "
+       "struct S { a: u8 }"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(compact(front_end(c.args, c.item)), compact(c.out)) << c.item;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(test::expand_front_end(c.args, c.item).text(), compact(c.out)) << c.args;
+  }
 }
 
-TEST(FrontEnd, KeepsTheArgumentsTokenForTokenWithTheirSpans) {
+// `tokens` as the compiler hands them over: every tree, at any depth, an
+// input tree, numbered in order from `next`.
+TokenStream as_input(const TokenStream& tokens, std::uint32_t& next) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    const std::uint32_t origin = next++;
+    const TokenTree copy = tree.is_group()
+                               ? TokenTree::group(tree.delimiter(), as_input(tree.stream(), next),
+                                                  tree.span(), tree.span_open(), tree.span_close())
+                               : tree;
+    out.push_back(copy.with_origin(origin));
+  }
+  return out;
+}
+
+TEST(FrontEnd, KeepsTheArgumentsAndTheItemAsTheyCame) {
   token::SourceMap spans;
   const TokenStream args = test::lex("PinnedDrop, project = P", spans);
-  const TokenStream item = test::lex("struct S { a: u8 }", spans);
-  auto out = parse_attribute(args, item);
-  ASSERT_TRUE(out);
-  const token::TokenTree& pin = (*out)[3];  // `#` [derive] `#` [pin(...)]
-  const token::TokenTree& wrapper = pin.stream()[1].stream()[1];
-  std::string why;
-  EXPECT_TRUE(test::same_tokens(args, wrapper.stream(), &why)) << why;
+  std::uint32_t next = 1;
+  const TokenStream item = as_input(test::lex("#[repr(C)] struct S { a: u8 }", spans), next);
+  auto attached = parse_attribute(args, item);
+  ASSERT_TRUE(attached);
+  const TokenStream out = test::realize_runs(*attached);
+  // `#` [repr(C)], `#` [derive(...)], `#` [pin(__private(...))], the rest.
+  ASSERT_EQ(out.size(), item.size() + 4);
+  const TokenTree& pin = out[5];
+  ASSERT_EQ(compact(token::to_text(pin)), "[pin(__private(PinnedDrop,project=P))]");
   EXPECT_EQ(pin.span(), token::call_site);
-  // The item's own trees come back as they were.
-  EXPECT_EQ((*out)[4].origin(), item[0].origin());
+  const TokenTree& wrapper = pin.stream()[1].stream()[1];
+  String why;
+  EXPECT_TRUE(test::same_tokens(args, wrapper.stream(), &why)) << why;
+  // The item's own trees come back as they were, so the compiler gets its
+  // own tokens back; the attributes in front of it too.
+  for (std::size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(out[i].origin(), item[i].origin()) << i;
+  for (std::size_t i = 2; i < item.size(); ++i)
+    EXPECT_EQ(out[i + 4].origin(), item[i].origin()) << i;
 }
 
 TEST(FrontEnd, RejectsWhatIsNoStructOrEnumAndMisplacedAttributes) {
   struct Case {
+    const char* args;
     const char* item;
     const char* error;
   };
   const Case cases[] = {
-      {"union U { a: u8 }",
+      {"", "union U { a: u8 }",
        "#[moorage] attribute may only be used on structs or enums @ `union U { a: u8 }`"},
-      {"pub fn f() {}",
+      {"", "pub fn f() {}",
        "#[moorage] attribute may only be used on structs or enums @ `pub fn f() {}`"},
-      {"#[inline] fn f() {}",
+      {"", "#[inline] fn f() {}",
        "#[moorage] attribute may only be used on structs or enums @ `fn f() {}`"},
-      {"#[pin] struct S { a: u8 }",
+      {"", "#[pin] struct S { a: u8 }",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin]`"},
-      {"#[pin] #[moorage] struct S { a: u8 }",
+      {"", "#[pin] #[moorage] struct S { a: u8 }",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin]`"},
-      {"#[pin(x)] struct S { a: u8 }",
+      {"", "#[pin(x)] struct S { a: u8 }",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin(x)]`"},
-      {"#[moorage] struct S { a: u8 }", "duplicate #[moorage] attribute @ `#[moorage]`"},
-      {"#[derive(Debug)] #[moorage(x)] struct S { a: u8 }",
+      {"", "#[r#pin] struct S { a: u8 }",
+       "#[pin] attribute may only be used on fields of structs or variants @ `#[r#pin]`"},
+      {"", "#[moorage] struct S { a: u8 }", "duplicate #[moorage] attribute @ `#[moorage]`"},
+      {"", "#[derive(Debug)] #[moorage(x)] struct S { a: u8 }",
        "duplicate #[moorage] attribute @ `#[moorage(x)]`"},
+      // The derive is named by the runtime's path, so a malformed one is
+      // refused here already.
+      {"crate", "struct S { a: u8 }", "expected `crate = <path>`, found `crate` @ `crate`"},
+      {"crate =, project = P", "struct S { a: u8 }",
+       "expected `crate = <path>`, found `crate =` @ `crate =`"},
+      {"crate = 1", "struct S { a: u8 }",
+       "expected a path, as `crate = moorage` or `crate = \"moorage\"` @ `1`"},
+      {"crate = \"a b\"", "struct S { a: u8 }",
+       "expected a path in the string, as `crate = \"my_facade::moorage\"` @ `\"a b\"`"},
+      {"project = P, crate = m, crate = n", "struct S { a: u8 }",
+       "duplicate `crate` argument @ `crate`"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(front_end("", c.item), std::string("error: ") + c.error);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    EXPECT_EQ(test::expand_front_end(c.args, c.item).text(), String("error: ") + c.error) << c.args;
+  }
 }
 
-// parse_args over `#[pin(__private(ARGS))]`, or over the given attributes.
-std::string args_error(const std::string& attrs) {
+// parse_args over the outer attributes in `attrs`: "ok", or the error with
+// the text it covers.
+String args_result(Str attrs) {
   token::SourceMap spans;
   const TokenStream tokens = test::lex(attrs, spans);
-  syntax::ParseState state;
-  syntax::ParseStream input(tokens, state);
-  std::vector<Node> nodes;
-  EXPECT_TRUE(syntax::parse_outer_attributes(input, nodes)) << attrs;
+  syntax::Parser parser(tokens);
+  Vec<Node> nodes;
+  EXPECT_TRUE(syntax::parse_outer_attributes(parser.input(), nodes)) << attrs;
+  EXPECT_TRUE(parser.input().empty()) << attrs;
   utils::Attributes list;
   for (const Node& node : nodes)
     list.push_back(&node);
   auto args = parse_args(list);
   if (args) return "ok";
   return test::describe_located(attrs, spans, args.error());
-}
-
-std::string arg_error(const std::string& args) {
-  return args_error("#[pin(__private(" + args + "))]");
 }
 
 TEST(Args, EveryMessageAtItsLocation) {
@@ -131,6 +175,12 @@ TEST(Args, EveryMessageAtItsLocation) {
       {"project_replace = A", "ok"},
       {"PinnedDrop, UnsafeUnpin", "ok"},
       {"!Unpin", "ok"},
+      {"crate = m, project = A", "ok"},
+      // Names are read as the compiler reads them: `r#project` is
+      // `project`, and `r#A` is `A`.
+      {"r#project = A, r#PinnedDrop, !r#Unpin", "ok"},
+      {"project = r#A, project_ref = A",
+       "name `A` is already specified by `project` argument @ `A`"},
       {"project = A, project_ref = A", "name `A` is already specified by `project` argument @ `A`"},
       {"project_ref = A, project_replace = A",
        "name `A` is already specified by `project_ref` argument @ `A`"},
@@ -171,10 +221,15 @@ TEST(Args, EveryMessageAtItsLocation) {
        "`Replace` argument was removed, use `project_replace` argument instead @ `Replace`"},
       {"replace", "unexpected argument: replace @ `replace`"},
       {"Pinned_Drop", "unexpected argument: Pinned_Drop @ `Pinned_Drop`"},
-      {"r#project = A", "unexpected argument: r#project @ `r#project`"},
+      {"crate", "expected `crate = <path>`, found `crate` @ `crate`"},
+      {"crate = m x", "expected `,` @ `x`"},
+      {"project = A, crate = \"a b\"",
+       "expected a path in the string, as `crate = \"my_facade::moorage\"` @ `\"a b\"`"},
+      {"crate = m, crate = n", "duplicate `crate` argument @ `crate`"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(arg_error(c.args), c.error) << c.args;
+  for (const Case& c : cases) {
+    EXPECT_EQ(args_result(String("#[pin(__private(") + c.args + "))]"), c.error) << c.args;
+  }
 }
 
 TEST(Args, ThePrivateAttributeAndItsCompanions) {
@@ -204,47 +259,62 @@ TEST(Args, ThePrivateAttributeAndItsCompanions) {
       {"#[pin(__private)]",
        "#[pin] attribute may only be used on fields of structs or variants @ `#[pin(__private)]`"},
       {"#[pin[__private()]]", "ok"},
+      {"#[r#pin(__private())]", "ok"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(args_error(c.attrs), c.error) << c.attrs;
+    EXPECT_EQ(args_result(c.attrs), c.error) << c.attrs;
 }
 
 TEST(Args, RecordsWhatWasAskedForWithItsSpans) {
-  // The column of each recorded span, and what was recorded.
-  auto parse = [](const std::string& source, token::SourceMap& spans) {
-    const TokenStream tokens = test::lex(source, spans);
-    syntax::ParseState state;
-    syntax::ParseStream input(tokens, state);
-    std::vector<Node> nodes;
-    EXPECT_TRUE(syntax::parse_outer_attributes(input, nodes));
-    auto args = parse_args({&nodes[0]});
-    EXPECT_TRUE(args) << args.error().text();
-    return *args;
-  };
   token::SourceMap spans;
+  auto parse = [&](Str source) {
+    const TokenStream tokens = test::lex(source, spans);
+    syntax::Parser parser(tokens);
+    Vec<Node> attrs;
+    EXPECT_TRUE(syntax::parse_outer_attributes(parser.input(), attrs));
+    auto args = parse_args({&attrs[0]});
+    EXPECT_TRUE(args) << args.error().text();
+    return *moorage::move(args);
+  };
   auto column = [&](token::SpanId span) { return spans.find(span)->start.column; };
 
-  const Args first = parse("#[pin(__private(PinnedDrop, !Unpin, project = P))]", spans);
+  const Args first = parse("#[pin(__private(PinnedDrop, !Unpin, project = P))]");
   EXPECT_EQ(column(*first.pinned_drop), 17u);
   EXPECT_EQ(first.unpin_mode.kind, UnpinMode::Negative);
   EXPECT_EQ(column(first.unpin_mode.span), 29u);
   EXPECT_EQ(first.project->text(), "P");
+  EXPECT_EQ(column(first.project->span()), 47u);
   EXPECT_FALSE(first.project_ref);
   EXPECT_EQ(first.project_replace.kind(), ProjReplace::Absent);
   EXPECT_FALSE(first.project_replace.span());
+  // No `crate = path`: the runtime's own name, at the call site.
+  EXPECT_EQ(compact(first.krate), "::moorage");
+  for (const TokenTree& tree : first.krate)
+    EXPECT_EQ(tree.span(), token::call_site);
 
-  const Args second = parse("#[pin(__private(UnsafeUnpin, project_replace))]", spans);
+  const Args second = parse("#[pin(__private(UnsafeUnpin, project_replace, crate = ::a::b))]");
   EXPECT_FALSE(second.pinned_drop);
   EXPECT_EQ(second.unpin_mode.kind, UnpinMode::Unsafe);
   EXPECT_EQ(column(second.unpin_mode.span), 17u);
   EXPECT_EQ(second.project_replace.kind(), ProjReplace::Unnamed);
   EXPECT_EQ(column(*second.project_replace.span()), 30u);
   EXPECT_EQ(second.project_replace.ident(), nullptr);
+  // The path as written, every token at its own span.
+  EXPECT_EQ(compact(second.krate), "::a::b");
+  ASSERT_EQ(second.krate.size(), 6u);
+  EXPECT_EQ(column(second.krate[0].span()), 55u);
+  EXPECT_EQ(column(second.krate[2].span()), 57u);
+  EXPECT_EQ(column(second.krate[5].span()), 60u);
 
-  const Args third = parse("#[pin(__private(project_replace = Own))]", spans);
+  const Args third = parse("#[pin(__private(project_replace = Own, crate = \"f::m\"))]");
   EXPECT_EQ(third.project_replace.kind(), ProjReplace::Named);
   EXPECT_EQ(third.project_replace.ident()->text(), "Own");
+  EXPECT_EQ(column(*third.project_replace.span()), 17u);
   EXPECT_EQ(third.unpin_mode.kind, UnpinMode::Conditional);
+  // A path in a string stands at the string.
+  EXPECT_EQ(compact(third.krate), "f::m");
+  for (const TokenTree& tree : third.krate)
+    EXPECT_EQ(column(tree.span()), 48u);
 }
 
 }  // namespace
