@@ -2,29 +2,45 @@
 //! projection.
 //!
 //! Use them through the `moorage` crate, which re-exports them and holds
-//! the items the generated code names. All the work happens in a C++ core;
-//! this crate registers the macros and carries tokens across (see `bridge`).
+//! the items the generated code names. All the work happens in a C++ core,
+//! which the build script compiles; this crate registers the macros, and
+//! the `moorage-bridge` crate carries tokens across.
 
-mod bridge;
-
+use moorage_bridge::{Buffer, Core, Entry};
 use proc_macro::TokenStream;
+
+extern "C" {
+    fn moorage_expand(
+        entry: u32,
+        request: *const u8,
+        request_len: usize,
+        response: *mut Buffer,
+    ) -> i32;
+    fn moorage_free(data: *mut u8, len: usize);
+}
+
+/// The core, as linked into this crate by the build script.
+const CORE: Core = Core {
+    expand: moorage_expand,
+    free: moorage_free,
+};
 
 /// Generates pin projections for a struct or enum. See the `moorage` crate.
 #[proc_macro_attribute]
 pub fn moorage(args: TokenStream, input: TokenStream) -> TokenStream {
-    bridge::expand(bridge::Entry::Moorage, vec![args, input])
+    moorage_bridge::expand(&CORE, Entry::Moorage, vec![args, input])
 }
 
 /// Turns an `impl PinnedDrop for T` block into the drop hook of a type
 /// declared with `#[moorage(PinnedDrop)]`. See the `moorage` crate.
 #[proc_macro_attribute]
 pub fn pinned_drop(args: TokenStream, input: TokenStream) -> TokenStream {
-    bridge::expand(bridge::Entry::PinnedDrop, vec![args, input])
+    moorage_bridge::expand(&CORE, Entry::PinnedDrop, vec![args, input])
 }
 
 /// The generator behind `#[moorage]`, which attaches it. Not for direct use.
 #[doc(hidden)]
 #[proc_macro_derive(__MoorageInternalDerive, attributes(pin))]
 pub fn __moorage_internal_derive(input: TokenStream) -> TokenStream {
-    bridge::expand(bridge::Entry::Derive, vec![input])
+    moorage_bridge::expand(&CORE, Entry::Derive, vec![input])
 }

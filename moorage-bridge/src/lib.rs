@@ -1,21 +1,31 @@
-//! The token bridge between the compiler and the C++ core.
+//! The token bridge between the compiler and the C++ core of
+//! [moorage](https://docs.rs/moorage), for the `moorage-macros` crate; not
+//! meant to be used on its own.
 //!
 //! The compiler's tokens are written into a byte buffer, the core answers
-//! with another; the format is documented once, in
-//! `core/token/wire.h`. This file holds the Rust half: the request encoder
+//! with another; the format is documented once, in the macro crate's
+//! `core/token/wire.h`. This crate holds the Rust half: the request encoder
 //! and the response decoder.
+//!
+//! It is a crate of its own so that cargo compiles it while the macro
+//! crate's build script compiles the C++ core: the macro crate then only
+//! registers the macros and links. The core's two functions reach the
+//! bridge as a [`Core`] value, so that they are resolved where the core's
+//! library is linked.
 //!
 //! The bridge keeps every input tree and every input span, numbered in the
 //! order they were written. The core names spans by number, and hands back
 //! unchanged input trees as "reuse trees #k to #k+n", which costs the
 //! compiler clones of its own tokens instead of rebuilt ones. New tokens
 //! that all stand at the call site come as source text, which the compiler
-//! lexes in one call for the whole answer: this file runs unoptimised in
+//! lexes in one call for the whole answer: this crate runs unoptimised in
 //! users' debug builds, where every token built one by one, and every call
 //! into the compiler, is what an expansion costs most.
 //!
 //! Nothing here may panic: a malformed answer, or a core that fails to
 //! answer, becomes a compile error at the call site.
+
+extern crate proc_macro;
 
 use std::str::FromStr;
 
@@ -36,33 +46,51 @@ const MIXED_SITE: u32 = 1 << 31;
 
 /// The core's entries, in the numbering of `core/lib/entry.h`.
 #[derive(Clone, Copy)]
-pub(crate) enum Entry {
+pub enum Entry {
+    /// `#[moorage]`: the arguments, then the item.
     Moorage = 0,
+    /// `#[pinned_drop]`: the arguments, then the implementation block.
     PinnedDrop = 1,
+    /// The internal derive: the item.
     Derive = 2,
 }
 
+/// A buffer the core fills with its answer (`MoorageBuffer` in
+/// `core/lib/entry.h`).
 #[repr(C)]
-struct Buffer {
+pub struct Buffer {
     data: *mut u8,
     len: usize,
 }
 
-extern "C" {
-    fn moorage_expand(
-        entry: u32,
-        request: *const u8,
-        request_len: usize,
-        response: *mut Buffer,
-    ) -> i32;
-    fn moorage_free(data: *mut u8, len: usize);
+/// The core's `moorage_expand`: runs one call on a request, fills the
+/// answer, returns 0 on success.
+pub type ExpandFn = unsafe extern "C" fn(
+    entry: u32,
+    request: *const u8,
+    request_len: usize,
+    response: *mut Buffer,
+) -> i32;
+
+/// The core's `moorage_free`: gives an answer's buffer back.
+pub type FreeFn = unsafe extern "C" fn(data: *mut u8, len: usize);
+
+/// The core's two entry points, as `core/lib/entry.h` declares them.
+pub struct Core {
+    /// `moorage_expand`.
+    pub expand: ExpandFn,
+    /// `moorage_free`.
+    pub free: FreeFn,
 }
 
 /// The core's answer, given back to the core when dropped, on every path.
-struct Response(Buffer);
+struct Response<'a> {
+    buffer: Buffer,
+    core: &'a Core,
+}
 
-impl Response {
-    fn call(entry: Entry, request: &[u8]) -> Option<Self> {
+impl<'a> Response<'a> {
+    fn call(core: &'a Core, entry: Entry, request: &[u8]) -> Option<Self> {
         let mut buffer = Buffer {
             data: std::ptr::null_mut(),
             len: 0,
@@ -70,34 +98,35 @@ impl Response {
         // SAFETY: `request` is a live buffer of `request.len()` bytes; the
         // core only reads it, and writes its answer into `buffer`.
         let status =
-            unsafe { moorage_expand(entry as u32, request.as_ptr(), request.len(), &mut buffer) };
-        let response = Self(buffer);
-        (status == 0 && !response.0.data.is_null()).then_some(response)
+            unsafe { (core.expand)(entry as u32, request.as_ptr(), request.len(), &mut buffer) };
+        let response = Self { buffer, core };
+        (status == 0 && !response.buffer.data.is_null()).then_some(response)
     }
 
     fn bytes(&self) -> &[u8] {
         // SAFETY: a non-null answer is a buffer of `len` bytes that stays
         // valid until it is given back, which only `drop` does.
-        unsafe { std::slice::from_raw_parts(self.0.data, self.0.len) }
+        unsafe { std::slice::from_raw_parts(self.buffer.data, self.buffer.len) }
     }
 }
 
-impl Drop for Response {
+impl Drop for Response<'_> {
     fn drop(&mut self) {
-        if !self.0.data.is_null() {
+        if !self.buffer.data.is_null() {
             // SAFETY: the buffer came from the core and is given back once.
-            unsafe { moorage_free(self.0.data, self.0.len) };
+            unsafe { (self.core.free)(self.buffer.data, self.buffer.len) };
         }
     }
 }
 
-/// Runs one macro call through the core.
-pub(crate) fn expand(entry: Entry, streams: Vec<TokenStream>) -> TokenStream {
+/// Runs one macro call through the core: `streams` are the macro's input
+/// streams, in the order `entry` takes them.
+pub fn expand(core: &Core, entry: Entry, streams: Vec<TokenStream>) -> TokenStream {
     let mut input = Input::default();
     let Some(request) = input.encode(streams) else {
         return internal_error("a punctuation character the wire format cannot carry");
     };
-    let Some(response) = Response::call(entry, &request) else {
+    let Some(response) = Response::call(core, entry, &request) else {
         return internal_error("the core gave no answer");
     };
     input
