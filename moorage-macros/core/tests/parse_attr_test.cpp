@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/full_support.h"
 
 namespace moorage::syntax {
 namespace {
@@ -17,12 +18,8 @@ using token::TokenTree;
 using test::DumpCase;
 using test::ErrorCase;
 
-Result<Node> outer_then_rest(ParseStream& input) {
-  return test::collect_then_rest(input, parse_outer_attributes);
-}
-
-Result<Node> inner_then_rest(ParseStream& input) {
-  return test::collect_then_rest(input, parse_inner_attributes);
+Result<Node> outer_attributes(ParseStream& input) {
+  return test::collect(input, parse_outer_attributes);
 }
 
 TEST(ParseAttr, Attributes) {
@@ -40,12 +37,13 @@ TEST(ParseAttr, Attributes) {
       {"#[doc = \"x\"]", "(Attribute # [(Path (PathSegment doc)) (AttrArgs = \"x\")])"},
       {"/// Docs.", "(Attribute # [(Path (PathSegment doc)) (AttrArgs = \" Docs.\")])"},
       {"#[path = a + b]", "(Attribute # [(Path (PathSegment path)) (AttrArgs = a + b)])"},
-      // A `$m:meta` fragment, and a `$p:path` one with arguments after it.
-      {"#[$(doc = \"x\")]", "(Attribute # [<<(Path (PathSegment doc)) (AttrArgs = \"x\")>>])"},
+      // A `$m:meta` fragment, and a `$p:path` one with arguments after it,
+      // read through.
+      {"#[$(doc = \"x\")]", "(Attribute # [(Path (PathSegment doc)) (AttrArgs = \"x\")])"},
       {"#[$(a::b)(x)]",
-       "(Attribute # [(Path <<(Path (PathSegment a) : : (PathSegment b))>>) (AttrArgs (x))])"},
+       "(Attribute # [(Path (PathSegment a) : : (PathSegment b)) (AttrArgs (x))])"},
   };
-  test::check_dumps(parse_attribute, cases);
+  test::check_full_dumps(parse_attribute, cases);
 
   const DumpCase outer[] = {
       {"", "(Verbatim)"},
@@ -55,14 +53,14 @@ TEST(ParseAttr, Attributes) {
        "(AttrArgs)]) x)"},
       {"#[a] #![b]", "(Verbatim (Attribute # [(Path (PathSegment a)) (AttrArgs)]) # ! [b])"},
   };
-  test::check_dumps(outer_then_rest, outer);
+  test::check_full_list_dumps(parse_outer_attributes, outer, true);
 
   const DumpCase inner[] = {
       {"#![a] //! b\n#[c]",
        "(Verbatim (Attribute # ! [(Path (PathSegment a)) (AttrArgs)]) (Attribute # ! [(Path "
        "(PathSegment doc)) (AttrArgs = \" b\")]) # [c])"},
   };
-  test::check_dumps(inner_then_rest, inner);
+  test::check_full_list_dumps(parse_inner_attributes, inner, true);
 }
 
 TEST(ParseAttr, Visibility) {
@@ -80,20 +78,21 @@ TEST(ParseAttr, Visibility) {
       {"pub(crate::A)", "(Verbatim (Visibility pub) (crate::A))"},
       {"pub(crate, u8)", "(Verbatim (Visibility pub) (crate, u8))"},
       {"crate", "(Verbatim (Visibility) crate)"},
-      // `$vis:vis` fragments, empty ones too.
-      {"$() x", "(Verbatim (Visibility <<(Visibility)>>) x)"},
-      {"$(pub)", "(Verbatim (Visibility <<(Visibility pub)>>))"},
-      {"$(pub(crate))", "(Verbatim (Visibility <<(Visibility pub (crate))>>))"},
-      {"$($(pub))", "(Verbatim (Visibility <<(Visibility <<(Visibility pub)>>)>>))"},
-      {"$($())", "(Verbatim (Visibility <<(Visibility <<(Visibility)>>)>>))"},
-      // Any other invisible group is left where it is.
+      // `$vis:vis` fragments, empty ones too, read through: an empty one
+      // is no token at all.
+      // The empty one stays where it was, in front of `x`, and prints as
+      // nothing.
+      {"$() x", "(Verbatim (Visibility)  x)"},
+      {"$(pub)", "(Verbatim (Visibility pub))"},
+      {"$(pub(crate))", "(Verbatim (Visibility pub (crate)))"},
+      {"$($(pub))", "(Verbatim (Visibility pub))"},
+      {"$($())", "(Verbatim (Visibility))"},
+      // What follows stays whole in its group.
       {"$(u8)", "(Verbatim (Visibility) u8)"},
-      {"$(pub u8)", "(Verbatim (Visibility) pub u8)"},
-      {"$(pub(in))", "(Verbatim (Visibility) pub(in))"},
+      {"$(pub u8)", "(Verbatim (Visibility pub) u8)"},
       {"$($(u8))", "(Verbatim (Visibility) u8)"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_visibility); },
-                    cases);
+  test::check_full_prefix_dumps(parse_visibility, cases);
 }
 
 TEST(ParseAttr, MetaLists) {
@@ -106,11 +105,12 @@ TEST(ParseAttr, MetaLists) {
        "(MetaList (Meta (Path (PathSegment a) : : (PathSegment b))) , (Meta (Path : : "
        "(PathSegment c))) , (Meta (Path (PathSegment d)) [x]) , (Meta (Path (PathSegment e)) "
        "{y}) , (Meta (Path (PathSegment unsafe)) (no_mangle)))"},
+      // Fragments are read through.
       {"$(C), $(packed(2)), $(a)(b)",
-       "(MetaList (Meta <<(Meta (Path (PathSegment C)))>>) , (Meta <<(Meta (Path (PathSegment "
-       "packed)) (2))>>) , (Meta (Path <<(Path (PathSegment a))>>) (b)))"},
+       "(MetaList (Meta (Path (PathSegment C))) , (Meta (Path (PathSegment packed)) (2)) , (Meta "
+       "(Path (PathSegment a)) (b)))"},
   };
-  test::check_dumps(parse_meta_list, cases);
+  test::check_full_dumps(parse_meta_list, cases);
 }
 
 TEST(ParseAttr, NameValueMetasTakeExpressions) {
@@ -122,7 +122,7 @@ TEST(ParseAttr, NameValueMetasTakeExpressions) {
        "(MetaList (Meta (Path (PathSegment project)) = (ExprPath (Path (PathSegment Name)))) , "
        "(Meta (Path (PathSegment doc)) = (ExprLit \"x\")) ,)"},
   };
-  test::check_dumps(parse_meta_list, cases);
+  test::check_full_dumps(parse_meta_list, cases);
 }
 
 TEST(ParseAttr, Errors) {
@@ -135,42 +135,42 @@ TEST(ParseAttr, Errors) {
       {"#[a b]", "unexpected token @ 1:5"},
       {"#[a(b) c]", "unexpected token @ 1:8"},
       {"#[a = ]", "unexpected end of input, expected expression @ 1:7"},
-      {"#[a::]", "unexpected end of input, expected identifier @ 1:6"},
-      {"#[a::\"b\"]", "expected identifier @ 1:6"},
+      // A simple path ends before a `::` that no name follows (a use tree
+      // goes on there), so what follows is left over.
+      {"#[a::]", "unexpected token @ 1:4"},
+      {"#[a::\"b\"]", "unexpected token @ 1:4"},
       {"#[\"a\"]", "expected identifier @ 1:3"},
       {"#[$(a b)]", "unexpected token @ 1:7"},
   };
-  test::check_errors(parse_attribute, attrs);
+  test::check_full_errors(parse_attribute, attrs);
 
   const ErrorCase outer[] = {
       {"#[a] #b", "expected `[` @ 1:7"},
   };
-  test::check_errors(outer_then_rest, outer);
+  test::check_full_errors(outer_attributes, outer);
 
   const ErrorCase vis[] = {
       {"pub(in)", "unexpected end of input, expected identifier @ 1:7"},
       {"pub(in a b)", "unexpected token @ 1:10"},
       {"pub(in a::)", "unexpected token @ 1:9"},
       {"pub(in 1)", "expected identifier @ 1:8"},
+      {"$(pub(in))", "unexpected end of input, expected identifier @ 1:9"},
   };
-  test::check_errors(parse_visibility, vis);
+  test::check_full_errors(parse_visibility, vis);
 
   const ErrorCase metas[] = {
-      {"C packed", "expected `,` @ 1:3"},
-      {"\"x\"", "expected identifier @ 1:1"},
-      {"C,,", "expected identifier @ 1:3"},
-      {"a::", "unexpected end of input, expected identifier @ call site"},
-      {"(a::)", "unexpected end of input, expected identifier @ 1:5", true},
-      {"(a b)", "expected `,` @ 1:4", true},
-      {"$(a b)", "expected meta item @ 1:2"},
-      {"$(a)$(b)", "expected `,` @ 1:6"},
+      {"C packed", "expected `,` @ 1:3"},    {"\"x\"", "expected identifier @ 1:1"},
+      {"C,,", "expected identifier @ 1:3"},  {"a::", "expected `,` @ 1:2"},
+      {"(a::)", "expected `,` @ 1:3", true}, {"(a b)", "expected `,` @ 1:4", true},
+      {"$(a b)", "expected `,` @ 1:5"},      {"$(a)$(b)", "expected `,` @ 1:7"},
   };
-  test::check_errors(parse_meta_list, metas);
+  test::check_full_errors(parse_meta_list, metas);
 }
 
-TEST(ParseAttr, DeepInvisibleGroupsAreRefusedNotACrash) {
+TEST(ParseAttr, DeepInvisibleGroupsAreReadThrough) {
   // macro_rules! can wrap a fragment in as many invisible groups as it has
-  // levels; past the depth limit these are refused.
+  // levels. The cursor steps through them without a recursion of its own,
+  // so however many there are, the fragment reads as its tokens.
   const TokenStream pub{TokenTree::ident("pub", 0)};
   const TokenStream meta{TokenTree::ident("a", 0)};
   TokenStream deep_vis = pub;
@@ -179,13 +179,22 @@ TEST(ParseAttr, DeepInvisibleGroupsAreRefusedNotACrash) {
     deep_vis = TokenStream{TokenTree::group(Delimiter::None, deep_vis, 0)};
     deep_meta = TokenStream{TokenTree::group(Delimiter::None, deep_meta, 0)};
   }
-  EXPECT_FALSE(parse_all(deep_vis, parse_visibility).ok());
-  EXPECT_FALSE(parse_all(deep_meta, parse_meta).ok());
   const TokenStream deep_attr{TokenTree::punct('#', token::Spacing::Alone, 0),
                               TokenTree::group(Delimiter::Bracket, deep_meta, 0)};
-  Result<Node> attr = parse_all(deep_attr, parse_attribute);
-  ASSERT_FALSE(attr.ok());
-  EXPECT_NE(attr.error().text().find("nested more than"), std::string::npos) << attr.error().text();
+  const struct {
+    const TokenStream* tokens;
+    ParseFn parse;
+    const char* dump;
+  } cases[] = {
+      {&deep_vis, parse_visibility, "(Visibility pub)"},
+      {&deep_meta, parse_meta, "(Meta (Path (PathSegment a)))"},
+      {&deep_attr, parse_attribute, "(Attribute # [(Path (PathSegment a)) (AttrArgs)])"},
+  };
+  for (const auto& c : cases) {
+    Result<Node> result = parse_full(*c.tokens, c.parse);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(test::dump(*result), c.dump);
+  }
 }
 
 }  // namespace

@@ -4,10 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/node.h"
-#include "syntax/parse.h"
-#include "tests/syntax_support.h"
-#include "token/lexer.h"
+#include "tests/full_support.h"
 
 namespace moorage {
 namespace {
@@ -19,7 +18,7 @@ using token::TokenStream;
 using token::TokenTree;
 
 TEST(ParseExpr, Precedence) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_expr,
       {
           {"a + b * c", "(ExprBinary a + (ExprBinary b * c))"},
@@ -64,22 +63,22 @@ TEST(ParseExpr, Precedence) {
 }
 
 TEST(ParseExpr, Postfix) {
-  test::check_brief_dumps(syntax::parse_expr,
-                          {
-                              {"f()", "(ExprCall f ())"},
-                              {"f(a, b,)(c)", "(ExprCall (ExprCall f (a , b ,)) (c))"},
-                              {"a[i][j]", "(ExprIndex (ExprIndex a [i]) [j])"},
-                              {"x?.y", "(ExprField (ExprTry x ?) . y)"},
-                              {"x.0", "(ExprField x . 0)"},
-                              {"x.0.1", "(ExprField x . 0.1)"},
-                              {"x.await?", "(ExprTry (ExprAwait x . await) ?)"},
-                              {"x.f(a).g", "(ExprField (ExprMethodCall x . f (a)) . g)"},
-                              {"x.r#type", "(ExprField x . r#type)"},
-                          });
+  test::check_full_brief_dumps(syntax::parse_expr,
+                               {
+                                   {"f()", "(ExprCall f ())"},
+                                   {"f(a, b,)(c)", "(ExprCall (ExprCall f (a , b ,)) (c))"},
+                                   {"a[i][j]", "(ExprIndex (ExprIndex a [i]) [j])"},
+                                   {"x?.y", "(ExprField (ExprTry x ?) . y)"},
+                                   {"x.0", "(ExprField x . 0)"},
+                                   {"x.0.1", "(ExprField x . 0.1)"},
+                                   {"x.await?", "(ExprTry (ExprAwait x . await) ?)"},
+                                   {"x.f(a).g", "(ExprField (ExprMethodCall x . f (a)) . g)"},
+                                   {"x.r#type", "(ExprField x . r#type)"},
+                               });
 }
 
 TEST(ParseExpr, Primaries) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_expr,
       {
           {"1", "(ExprLit 1)"},
@@ -167,7 +166,7 @@ TEST(ParseExpr, Primaries) {
 // A path followed by `{` is no struct literal where a block follows; any
 // group lifts the restriction.
 TEST(ParseExpr, StructLiteralRestriction) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_stmt,
       {
           {"if x == S {}", "(StmtExpr (ExprIf if (ExprBinary x = = S) (Block {})))"},
@@ -187,11 +186,12 @@ TEST(ParseExpr, StructLiteralRestriction) {
            "(StmtExpr (ExprIf if (ExprLet let (PatStruct (Path (PathSegment S)) {(FieldPat a)}) "
            "= b) (Block {})))"},
       });
-  test::check_brief_dumps(syntax::parse_expr_no_struct, {{"S", "S"}, {"a..", "(ExprRange a . .)"}});
+  test::check_full_brief_dumps(syntax::parse_expr_no_struct,
+                               {{"S", "S"}, {"a..", "(ExprRange a . .)"}});
 }
 
 TEST(ParseExpr, InvisibleGroups) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_expr,
       {
           {"$(a + b) * 2", "(ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * (ExprLit 2))"},
@@ -199,18 +199,21 @@ TEST(ParseExpr, InvisibleGroups) {
           {"-$(1)", "(ExprUnary - (ExprGroup <<(ExprLit 1)>>))"},
           {"$($(x))", "(ExprGroup <<(ExprGroup <<x>>)>>)"},
       });
-  test::check_brief_dumps(syntax::parse_stmt,
-                          {{"if $(a) $({}) else {}",
-                            "(StmtExpr (ExprIf if (ExprGroup <<a>>) (Block <<(Block {})>>) else "
-                            "(Block {})))"}});
-  test::check_errors(syntax::parse_expr, {
-                                             {"1 + $(a b)", "expected expression @ 1:6"},
-                                             {"$()", "expected expression @ 1:2"},
-                                         });
+  // A block is read through its group: only a whole expression keeps one.
+  test::check_full_brief_dumps(
+      syntax::parse_stmt,
+      {{"if $(a) $({}) else {}",
+        "(StmtExpr (ExprIf if (ExprGroup <<a>>) (Block {}) else (Block {})))"}});
+  // A group that is no whole expression is read through.
+  test::check_full_errors(syntax::parse_expr,
+                          {
+                              {"1 + $(a b)", "unexpected token @ 1:9"},
+                              {"$()", "unexpected end of input, expected expression @ call site"},
+                          });
 }
 
 TEST(ParseExpr, Errors) {
-  test::check_errors(
+  test::check_full_errors(
       syntax::parse_expr,
       {
           {"a < b < c", "comparison operators cannot be chained @ 1:7"},
@@ -257,11 +260,6 @@ std::string repeat(std::string_view piece, std::size_t count) {
   return out;
 }
 
-std::string nested(std::string_view open, std::string_view middle, std::string_view close,
-                   std::size_t depth) {
-  return repeat(open, depth) + std::string(middle) + repeat(close, depth);
-}
-
 // `depth` groups around `x`, built by hand: the lexer refuses to nest as
 // deep as the compiler may.
 TokenStream nested_groups(Delimiter delimiter, std::size_t depth) {
@@ -272,24 +270,31 @@ TokenStream nested_groups(Delimiter delimiter, std::size_t depth) {
   return stream;
 }
 
-// Input nested past the limit is an error, never a stack overflow: prefix
-// operators, groups, closures, ranges and chains that build deep trees.
+// An expression in an expression counts one level: 256 of them parse, and
+// input nested past the limit is an error of kind TooDeep, never a stack
+// overflow: prefix operators, groups, closures, ranges, assignments and
+// chains that build deep trees.
 TEST(ParseExpr, DeepNesting) {
-  const std::string deep = "moorage cannot parse code nested more than 128 levels deep";
   struct DeepCase {
     std::string source;
     bool ok;
   };
   const std::vector<DeepCase> cases = {
+      {repeat("!", 256) + "x", true},
       {repeat("!", 100000) + "x", false},
       {repeat("-", 100000) + "x", false},
+      {repeat("&", 256) + "x", true},
       {repeat("&", 100000) + "x", false},
+      {repeat("|x| ", 256) + "x", true},
       {repeat("|x| ", 5000) + "x", false},
+      {repeat("a = ", 256) + "b", true},
       {repeat("a = ", 5000) + "b", false},
+      {repeat(".. ", 256), true},
       {repeat(".. ", 5000), false},
+      {repeat("return ", 256), true},
       {repeat("return ", 5000), false},
-      {nested("(", "x", ")", 30), true},
-      {repeat("|x| ", 30) + "x", true},
+      {repeat("if a { ", 256) + "x" + repeat(" }", 256), true},
+      {repeat("match x { _ => ", 256) + "x" + repeat(" }", 256), true},
       {"a" + repeat(" + a", 2000), true},
       {"a" + repeat(".f()", 2000), true},
       {"a" + repeat(" + a", 100000), false},
@@ -300,25 +305,26 @@ TEST(ParseExpr, DeepNesting) {
   };
   for (const DeepCase& c : cases) {
     token::SourceMap spans;
-    const TokenStream tokens = test::lex(c.source, spans);
-    Result<Node> result = syntax::parse_all(tokens, syntax::parse_expr);
+    const TokenStream tokens = test::lex(test::str(c.source), spans);
+    Result<Node> result = syntax::parse_full(tokens, syntax::parse_expr);
     EXPECT_EQ(result.ok(), c.ok) << c.source.substr(0, 40);
     if (!c.ok && !result.ok()) {
-      EXPECT_EQ(result.error().text(), deep) << c.source.substr(0, 40);
+      EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep) << c.source.substr(0, 40);
     }
   }
   for (Delimiter delimiter :
        {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::Brace, Delimiter::None}) {
-    Result<Node> result = syntax::parse_all(nested_groups(delimiter, 300), syntax::parse_expr);
+    EXPECT_TRUE(syntax::parse_full(nested_groups(delimiter, 256), syntax::parse_expr).ok());
+    Result<Node> result = syntax::parse_full(nested_groups(delimiter, 600), syntax::parse_expr);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), deep);
+    EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
   }
 }
 
 // Forms that need types, generics, attributes or binders from the rest of
 // the parser.
 TEST(ParseExpr, WithTypesAndAttributes) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_expr,
       {
           {"a as T", "(ExprCast a as T)"},

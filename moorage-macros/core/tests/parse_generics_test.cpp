@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/full_support.h"
 
 namespace moorage::syntax {
 namespace {
@@ -13,9 +14,9 @@ namespace {
 using test::DumpCase;
 using test::ErrorCase;
 
-Result<Node> bound_list(ParseStream& input) {
-  return test::collect(input, parse_bounds);
-}
+using token::Delimiter;
+using token::TokenStream;
+using token::TokenTree;
 
 TEST(ParseGenerics, Parameters) {
   const DumpCase cases[] = {
@@ -40,8 +41,7 @@ TEST(ParseGenerics, Parameters) {
        "(LifetimeParam (Attribute # [(Path (PathSegment cfg)) (AttrArgs (x))]) (Lifetime ' a)) "
        ", (ConstParam (Attribute # [(Path (PathSegment a)) (AttrArgs)]) const N : (TypePath "
        "(Path (PathSegment u8)))) >)"},
-      {"<r#T, $('a)>",
-       "(Generics < (TypeParam r#T) , (LifetimeParam (Lifetime <<(Lifetime ' a)>>)) >)"},
+      {"<r#T, $('a)>", "(Generics < (TypeParam r#T) , (LifetimeParam (Lifetime ' a)) >)"},
       {"<const N: usize = 3, const M: i8 = -1, const B: bool = true, const C: u8 = N>",
        "(Generics < (ConstParam const N : (TypePath (Path (PathSegment usize))) = (ExprLit 3)) "
        ", (ConstParam const M : (TypePath (Path (PathSegment i8))) = (ExprUnary - (ExprLit 1))) "
@@ -49,7 +49,7 @@ TEST(ParseGenerics, Parameters) {
        "(ConstParam const C : (TypePath (Path (PathSegment u8))) = (TypePath (Path (PathSegment "
        "N)))) >)"},
   };
-  test::check_dumps(parse_generics, cases);
+  test::check_full_dumps(parse_generics, cases);
 }
 
 TEST(ParseGenerics, ConstDefaultBlocks) {
@@ -58,7 +58,7 @@ TEST(ParseGenerics, ConstDefaultBlocks) {
        "(Generics < (ConstParam const N : (TypePath (Path (PathSegment usize))) = (ExprBlock "
        "(Block {(StmtExpr (ExprPath (Path (PathSegment M))))}))) >)"},
   };
-  test::check_dumps(parse_generics, cases);
+  test::check_full_dumps(parse_generics, cases);
 }
 
 TEST(ParseGenerics, WhereClauses) {
@@ -90,8 +90,7 @@ TEST(ParseGenerics, WhereClauses) {
        "E)))) , (WherePredicate (TypePath (Path (PathSegment T) : : (PathSegment Item))) : "
        "(Bound (Path (PathSegment Copy))))))"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_where_clause); },
-                    cases);
+  test::check_full_prefix_dumps(parse_where_clause, cases);
 }
 
 TEST(ParseGenerics, Bounds) {
@@ -113,10 +112,11 @@ TEST(ParseGenerics, Bounds) {
       {"use<>", "(Bound use < >)"},
       {"~const Drop", "(Bound ~ const (Path (PathSegment Drop)))"},
       {"const Drop", "(Bound const (Path (PathSegment Drop)))"},
-      {"$(Tr)", "(Bound (Path <<(Path (PathSegment Tr))>>))"},
-      {"$('a)", "(Bound (Lifetime <<(Lifetime ' a)>>))"},
+      // Fragments are read through.
+      {"$(Tr)", "(Bound (Path (PathSegment Tr)))"},
+      {"$('a)", "(Bound (Lifetime ' a))"},
   };
-  test::check_dumps(parse_bound, cases);
+  test::check_full_dumps(parse_bound, cases);
 
   const DumpCase lists[] = {
       {"A", "(Verbatim (Bound (Path (PathSegment A))))"},
@@ -124,7 +124,7 @@ TEST(ParseGenerics, Bounds) {
        "(Verbatim (Bound (Path (PathSegment A))) + (Bound (Lifetime ' b)) + (Bound ? (Path "
        "(PathSegment Sized))) +)"},
   };
-  test::check_dumps(bound_list, lists);
+  test::check_full_list_dumps(parse_bounds, lists, false);
 
   const DumpCase binders[] = {
       {"for<>", "(BoundLifetimes for < >)"},
@@ -132,7 +132,7 @@ TEST(ParseGenerics, Bounds) {
        "(BoundLifetimes for < (LifetimeParam (Lifetime ' a)) , (LifetimeParam (Lifetime ' b)) , "
        ">)"},
   };
-  test::check_dumps(parse_bound_lifetimes, binders);
+  test::check_full_dumps(parse_bound_lifetimes, binders);
 }
 
 TEST(ParseGenerics, Errors) {
@@ -150,18 +150,19 @@ TEST(ParseGenerics, Errors) {
       {"<const match: u8>", "expected identifier, found keyword `match` @ 1:8"},
       {"<const N: u8 = >", "expected type @ 1:16"},
       {"<T = >", "expected type @ 1:6"},
-      {"<T: 1>", "expected `,` or `>` @ 1:5"},
+      // Bounds go up to what ends them, so the `1` is a bound that is none.
+      {"<T: 1>", "expected trait or lifetime @ 1:5"},
   };
-  test::check_errors(parse_generics, generics);
+  test::check_full_errors(parse_generics, generics);
 
   const ErrorCase wheres[] = {
       {"where T", "unexpected end of input, expected `:` @ call site"},
       {"(where T)", "unexpected end of input, expected `:` @ 1:9", true},
       {"where 'a T", "expected `:` @ 1:10"},
-      {"where T: 1", "unexpected token @ 1:10"},
+      {"where T: 1", "expected trait or lifetime @ 1:10"},
       {"where T: A + ?", "unexpected end of input, expected trait @ call site"},
   };
-  test::check_errors(parse_where_clause, wheres);
+  test::check_full_errors(parse_where_clause, wheres);
 
   const ErrorCase bounds[] = {
       {"1", "expected trait or lifetime @ 1:1"},
@@ -175,27 +176,30 @@ TEST(ParseGenerics, Errors) {
       {"for<T> Fn()", "expected lifetime @ 1:5"},
       {"for<'a 'b> Fn()", "expected `,` or `>` @ 1:8"},
   };
-  test::check_errors(parse_bound, bounds);
+  test::check_full_errors(parse_bound, bounds);
 }
 
-TEST(ParseGenerics, DeepNestingIsAnErrorNotACrash) {
-  // The lexer refuses groups nested past 256, so this stays below that.
-  const std::string parens = std::string(200, '(') + "Tr" + std::string(200, ')');
+// Parenthesized bounds nest one level each, and so do the types of a
+// default: deep input is refused as too deep, never a crash.
+TEST(ParseGenerics, DeepNesting) {
+  TokenStream parens{TokenTree::ident("Tr", token::call_site)};
+  for (int i = 0; i < 600; ++i)
+    parens = TokenStream{TokenTree::group(Delimiter::Parenthesis, parens, token::call_site)};
   std::string defaults = "<T = ";
-  for (int i = 0; i < 300; ++i)
+  for (int i = 0; i < 600; ++i)
     defaults += "Vec<";
   defaults += "u8";
-  for (int i = 0; i < 301; ++i)
+  for (int i = 0; i < 601; ++i)
     defaults += ">";
+  token::SourceMap spans;
   const struct {
-    std::string source;
+    TokenStream tokens;
     ParseFn parse;
-  } cases[] = {{parens, parse_bound}, {defaults, parse_generics}};
+  } cases[] = {{parens, parse_bound}, {test::lex(test::str(defaults), spans), parse_generics}};
   for (const auto& c : cases) {
-    test::Parsed parsed = test::parse(c.source, c.parse);
-    ASSERT_FALSE(parsed.result.ok()) << c.source.substr(0, 20);
-    EXPECT_NE(parsed.result.error().text().find("nested more than"), std::string::npos)
-        << parsed.result.error().text();
+    Result<Node> result = parse_full(c.tokens, c.parse);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();
   }
 }
 

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/full_support.h"
 
 namespace moorage::syntax {
 namespace {
@@ -22,7 +23,7 @@ struct DumpCase {
 // Every case parses to its dump and prints back as exactly its input tokens.
 void check_dumps(const std::vector<DumpCase>& cases) {
   for (const DumpCase& c : cases)
-    test::expect_dump(c.source, c.parse, c.dump);
+    test::expect_full_dump(c.source, c.parse, c.dump);
 }
 
 #define U8 "(TypePath (Path (PathSegment u8)))"
@@ -178,6 +179,11 @@ TEST(ParseItemForms, MacrosAndVerbatimItems) {
        "(ItemVerbatim (Attribute # [(Path (PathSegment a)) (AttrArgs)]) trait A = B + C ;)"},
       {"pub impl S {}", parse_item, "(ItemVerbatim pub impl S {})"},
       {"impl !S {}", parse_item, "(ItemVerbatim impl ! S {})"},
+      // The item grammar keeps what it does not know in an impl body as its
+      // tokens, up to a `;` or through a body; the compiler refuses it.
+      {"impl S { let x = 1; }", parse_item,
+       "(ItemImpl impl (Generics) (TypePath (Path (PathSegment S))) (WhereClause) {(ItemVerbatim "
+       "let x = 1 ;)})"},
       {"#[a] pub m! {}", parse_item,
        "(ItemVerbatim (Attribute # [(Path (PathSegment a)) (AttrArgs)]) pub m ! {})"},
       {"#[a] pub(crate) impl S {}", parse_item,
@@ -231,7 +237,7 @@ TEST(ParseItemForms, Parameters) {
   for (const Case& c : cases) {
     const std::string source = std::string("fn f(") + c.arg + ") {}";
     SCOPED_TRACE(source);
-    test::Parsed parsed = test::parse(source, parse_item);
+    test::Parsed parsed = test::parse_full_text(test::str(source), parse_item);
     if (!parsed.result.ok()) {
       ADD_FAILURE() << test::describe(parsed.result.error(), parsed.spans);
       continue;
@@ -243,7 +249,7 @@ TEST(ParseItemForms, Parameters) {
       continue;
     }
     EXPECT_EQ(test::dump(args->children()[0]), c.dump);
-    std::string why;
+    String why;
     EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why)) << why;
   }
 }
@@ -269,7 +275,7 @@ TEST(ParseItemForms, ItemExtents) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    test::Parsed parsed = test::parse(c.source, parse_file);
+    test::Parsed parsed = test::parse_full_text(c.source, parse_file);
     if (!parsed.result.ok()) {
       ADD_FAILURE() << test::describe(parsed.result.error(), parsed.spans);
       continue;
@@ -278,7 +284,7 @@ TEST(ParseItemForms, ItemExtents) {
     for (const Node& item : parsed.result->children())
       kinds.push_back(item.kind());
     EXPECT_EQ(kinds, c.kinds) << test::dump(*parsed.result);
-    std::string why;
+    String why;
     EXPECT_TRUE(test::same_tokens(parsed.tokens, to_tokens(*parsed.result), &why)) << why;
   }
 }
@@ -297,44 +303,25 @@ TEST(ParseItemForms, NestedItems) {
 }
 
 // Invisible groups from `macro_rules!` fragments: a whole `$i:item`, and a
-// `$vis:vis` in front of an item.
+// `$vis:vis` in front of an item, read through; an empty `$vis` is no token
+// at all, even where no visibility has a place (before `impl`, before a
+// trait method).
 TEST(ParseItemForms, InvisibleGroups) {
-  token::SourceMap spans;
-  const TokenStream item = test::lex("struct S;", spans);
-  const TokenStream vis = test::lex("pub", spans);
-  const TokenStream rest = test::lex("fn f() {}", spans);
-
-  TokenStream wrapped_item{TokenTree::group(Delimiter::None, item, token::call_site)};
-  auto parsed = parse_all(wrapped_item, parse_item);
-  ASSERT_TRUE(parsed.ok()) << test::describe(parsed.error(), spans);
-  EXPECT_EQ(test::dump(*parsed),
-            "(ItemVerbatim <<(ItemStruct (Visibility) struct S (Generics) (WhereClause) ;)>>)");
-  std::string why;
-  EXPECT_TRUE(test::same_tokens(wrapped_item, to_tokens(*parsed), &why)) << why;
-
-  TokenStream with_vis{TokenTree::group(Delimiter::None, vis, token::call_site)};
-  with_vis.append(rest);
-  parsed = parse_all(with_vis, parse_item);
-  ASSERT_TRUE(parsed.ok()) << test::describe(parsed.error(), spans);
-  EXPECT_EQ(test::dump(*parsed),
-            "(ItemFn (Visibility <<(Visibility pub)>>) (Signature fn f (Generics) () (ReturnType) "
-            "(WhereClause)) (Block {}))");
-  EXPECT_TRUE(test::same_tokens(with_vis, to_tokens(*parsed), &why)) << why;
-
-  // An empty `$vis` where no visibility has a place (before `impl`, before
-  // a trait method) still has to print: the item is kept verbatim.
-  const TokenTree empty_vis = TokenTree::group(Delimiter::None, TokenStream(), token::call_site);
-  TokenStream impl_input{empty_vis};
-  impl_input.append(test::lex("impl S {}", spans));
-  TokenStream trait_body{empty_vis};
-  trait_body.append(test::lex("fn f();", spans));
-  TokenStream trait_input = test::lex("trait T", spans);
-  trait_input.push_back(TokenTree::group(Delimiter::Brace, trait_body, token::call_site));
-  for (const TokenStream* input : {&impl_input, &trait_input}) {
-    parsed = parse_all(*input, parse_item);
-    ASSERT_TRUE(parsed.ok()) << test::describe(parsed.error(), spans);
-    EXPECT_TRUE(test::same_tokens(*input, to_tokens(*parsed), &why)) << why;
-  }
+  check_dumps({
+      {"$(struct S;)", parse_item, "(ItemStruct (Visibility) struct S (Generics) (WhereClause) ;)"},
+      {"$(pub) fn f() {}", parse_item,
+       "(ItemFn (Visibility pub) (Signature fn f (Generics) () (ReturnType) (WhereClause)) (Block "
+       "{}))"},
+      {"$() impl S {}", parse_item,
+       "(ItemImpl impl (Generics) (TypePath (Path (PathSegment S))) (WhereClause) {})"},
+      {"trait T { $() fn f(); }", parse_item,
+       "(ItemTrait (Visibility) trait T (Generics) (WhereClause) {(TraitItemFn (Signature fn f "
+       "(Generics) () (ReturnType) (WhereClause)) ;)})"},
+      {"impl S { $(const C: u8 = 1;) $(pub) fn f() {} }", parse_item,
+       "(ItemImpl impl (Generics) (TypePath (Path (PathSegment S))) (WhereClause) {(ImplItemConst "
+       "(Visibility) const C (Generics) : " U8 " = (ExprLit 1) (WhereClause) ;) (ItemFn "
+       "(Visibility pub) (Signature fn f (Generics) () (ReturnType) (WhereClause)) (Block {}))})"},
+  });
 }
 
 TEST(ParseItemErrors, MessagesAndLocations) {
@@ -354,7 +341,6 @@ TEST(ParseItemErrors, MessagesAndLocations) {
       {"impl !S {}", parse_item_impl, "inherent impls cannot be negative @ 1:6"},
       {"impl S", parse_item_impl, "unexpected end of input, expected `{` @ call site"},
       {"impl S { fn f() u8 }", parse_item_impl, "expected `{` or `;` @ 1:17"},
-      {"impl S { let x = 1; }", parse_item_impl, "expected item @ 1:10"},
       {"fn f() {}", parse_derive_input, "expected one of: `struct`, `enum`, `union` @ 1:1"},
       {"pub union! {}", parse_derive_input, "expected one of: `struct`, `enum`, `union` @ 1:5"},
       {"struct S { a: u8 b: u8 }", parse_derive_input, "expected `,` @ 1:18"},
@@ -380,35 +366,42 @@ TEST(ParseItemErrors, MessagesAndLocations) {
       {"trait T { pub fn f() {} fn g() u8 }", parse_item, "expected `{` or `;` @ 1:32"},
   };
   for (const Case& c : cases)
-    test::expect_error(c.source, c.parse, c.error);
+    test::expect_error(c.source, c.parse, c.error, false, full_grammar());
 }
 
 // Nesting past the parser's limit is an error, never a stack overflow,
 // whichever way the items nest. The lexer refuses more than 256 nested
-// groups, so every case stays below that and above the parser's 128.
+// groups, so the nesting is built by hand: each level is the tokens of a
+// prefix and a brace group holding the next level.
 TEST(ParseItemErrors, DeepNesting) {
-  struct Case {
-    const char* open;
-    const char* close;
-    int levels;
+  struct Level {
+    const char* prefix;
+    const char* suffix;
   };
-  const Case cases[] = {
-      {"mod m { ", "}", 200},
-      {"impl S { fn f() { ", "} }", 100},
-      {"trait T { fn f() { ", "} }", 100},
-      {"fn f() { struct S { a: [u8; { ", "}] } }", 60},
+  const struct {
+    std::initializer_list<Level> levels;
+    int count;
+  } cases[] = {
+      {{{"mod m", ""}}, 600},
+      {{{"impl S", ""}, {"fn f()", ""}}, 300},
+      {{{"trait T", ""}, {"fn f()", ""}}, 300},
+      {{{"fn f()", ""}, {"const C: [u8; 1] =", ";"}}, 200},
   };
-  for (const Case& c : cases) {
-    std::string source;
-    for (int i = 0; i < c.levels; ++i)
-      source += c.open;
-    for (int i = 0; i < c.levels; ++i)
-      source += c.close;
-    SCOPED_TRACE(c.open);
-    test::Parsed parsed = test::parse(source, parse_file);
-    ASSERT_FALSE(parsed.result.ok());
-    EXPECT_NE(parsed.result.error().text().find("nested more than"), std::string::npos)
-        << parsed.result.error().text();
+  for (const auto& c : cases) {
+    token::SourceMap spans;
+    TokenStream tokens;
+    for (int level = c.count; level-- > 0;) {
+      for (auto it = c.levels.end(); it-- != c.levels.begin();) {
+        TokenStream outer = test::lex(it->prefix, spans);
+        outer.push_back(TokenTree::group(Delimiter::Brace, tokens, token::call_site));
+        outer.append(test::lex(it->suffix, spans));
+        tokens = moorage::move(outer);
+      }
+    }
+    SCOPED_TRACE(c.levels.begin()->prefix);
+    Result<Node> result = parse_full(tokens, parse_file);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/node.h"
-#include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/full_support.h"
 
 namespace moorage {
 namespace {
@@ -16,7 +16,7 @@ using token::TokenStream;
 using token::TokenTree;
 
 TEST(ParsePat, Forms) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_pat,
       {
           {"_", "(PatWild _)"},
@@ -88,88 +88,111 @@ TEST(ParsePat, Forms) {
           {"| A", "(PatOr | (PatIdent A))"},
           {"m!(x)", "(PatMacro (Macro (Path (PathSegment m)) ! (x)))"},
           {"a::m![x]", "(PatMacro (Macro (Path (PathSegment a) : : (PathSegment m)) ! [x]))"},
-          {"box p", "(Verbatim box p)"},
-          {"box (a, b)", "(Verbatim box (a, b))"},
+          {"box p", "(PatBox box (PatIdent p))"},
+          {"box (a, b)", "(PatBox box (PatTuple ((PatIdent a) , (PatIdent b))))"},
       });
 }
 
 TEST(ParsePat, NoTopLevelAlternatives) {
-  test::check_brief_dumps(syntax::parse_pat_no_top_alt,
-                          {{"(A | B)", "(PatParen ((PatOr (PatIdent A) | (PatIdent B))))"},
-                           {"Some(A | B)",
-                            "(PatTupleStruct (Path (PathSegment Some)) "
-                            "((PatOr (PatIdent A) | (PatIdent B))))"}});
-  test::check_errors(syntax::parse_pat_no_top_alt,
-                     {{"A | B", "unexpected token @ 1:3"}, {"| A", "expected pattern @ 1:1"}});
+  test::check_full_brief_dumps(syntax::parse_pat_no_top_alt,
+                               {{"(A | B)", "(PatParen ((PatOr (PatIdent A) | (PatIdent B))))"},
+                                {"Some(A | B)",
+                                 "(PatTupleStruct (Path (PathSegment Some)) "
+                                 "((PatOr (PatIdent A) | (PatIdent B))))"}});
+  test::check_full_errors(syntax::parse_pat_no_top_alt,
+                          {{"A | B", "unexpected token @ 1:3"}, {"| A", "expected pattern @ 1:1"}});
 }
 
 TEST(ParsePat, InvisibleGroups) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_pat,
       {
           {"$(Some(x))",
            "(PatGroup <<(PatTupleStruct (Path (PathSegment Some)) ((PatIdent x)))>>)"},
           {"$(A | B)", "(PatGroup <<(PatOr (PatIdent A) | (PatIdent B))>>)"},
           {"$(a) | b", "(PatOr (PatGroup <<(PatIdent a)>>) | (PatIdent b))"},
-          {"$(1)..=$(5)", "(PatRange (PatGroup <<(PatLit 1)>>) . . = (PatGroup <<(PatLit 5)>>))"},
+          // The bounds of a range are read through their groups.
+          {"$(1)..=$(5)", "(PatRange (PatLit 1) . . = (PatLit 5))"},
+          // So is a path that heads a tuple struct or a struct.
+          {"$(a::B)(x)",
+           "(PatTupleStruct (Path (PathSegment a) : : (PathSegment B)) ((PatIdent x)))"},
+          {"$(B) { x }", "(PatStruct (Path (PathSegment B)) {(FieldPat x)})"},
           {"&$(x)", "(PatReference & (PatGroup <<(PatIdent x)>>))"},
       });
-  test::check_errors(syntax::parse_pat, {{"($(a b), c)", "expected pattern @ 1:3"},
-                                         {"$()", "expected pattern @ 1:2"}});
+  // A group that is no whole pattern is read through.
+  test::check_full_errors(syntax::parse_pat,
+                          {{"($(a b), c)", "expected `,` @ 1:6"},
+                           {"$()", "unexpected end of input, expected pattern @ call site"}});
 }
 
 TEST(ParsePat, Errors) {
-  test::check_errors(syntax::parse_pat,
-                     {
-                         {"()", "unexpected end of input, expected pattern @ 1:2", true},
-                         {"(a |)", "unexpected end of input, expected pattern @ 1:5", true},
-                         {"(1..=)", "unexpected end of input, expected pattern @ 1:6", true},
-                         {"(x @)", "unexpected end of input, expected pattern @ 1:5", true},
-                         {"(&)", "unexpected end of input, expected pattern @ 1:3", true},
-                         {"+", "expected pattern @ 1:1"},
-                         {"{}", "expected pattern @ 1:1"},
-                         {"match", "expected pattern @ 1:1"},
-                         {"ref 1", "expected identifier @ 1:5"},
-                         {"ref match", "expected identifier, found keyword `match` @ 1:5"},
-                         {"mut ref x", "expected identifier, found keyword `ref` @ 1:5"},
-                         {"(a b)", "expected `,` @ 1:4"},
-                         {"S { 0 }", "unexpected end of input, expected `:` @ 1:7"},
-                         {"S { ref a: b }", "expected `,` @ 1:10"},
-                         {"S { .., a }", "unexpected token @ 1:7"},
-                         {"S { a b }", "expected `,` @ 1:7"},
-                         {"[a b]", "expected `,` @ 1:4"},
-                         {"1..=+", "expected pattern @ 1:5"},
-                     });
+  test::check_full_errors(syntax::parse_pat,
+                          {
+                              {"()", "unexpected end of input, expected pattern @ 1:2", true},
+                              {"(a |)", "unexpected end of input, expected pattern @ 1:5", true},
+                              {"(1..=)", "unexpected end of input, expected pattern @ 1:6", true},
+                              {"(x @)", "unexpected end of input, expected pattern @ 1:5", true},
+                              {"(&)", "unexpected end of input, expected pattern @ 1:3", true},
+                              {"+", "expected pattern @ 1:1"},
+                              {"{}", "expected pattern @ 1:1"},
+                              {"match", "expected pattern @ 1:1"},
+                              {"ref 1", "expected identifier @ 1:5"},
+                              {"ref match", "expected identifier, found keyword `match` @ 1:5"},
+                              {"mut ref x", "expected identifier, found keyword `ref` @ 1:5"},
+                              {"(a b)", "expected `,` @ 1:4"},
+                              {"S { 0 }", "unexpected end of input, expected `:` @ 1:7"},
+                              {"S { ref a: b }", "expected `,` @ 1:10"},
+                              {"S { .., a }", "unexpected token @ 1:7"},
+                              {"S { a b }", "expected `,` @ 1:7"},
+                              {"[a b]", "expected `,` @ 1:4"},
+                              {"1..=+", "expected pattern @ 1:5"},
+                          });
 }
 
+// A pattern in a pattern counts one level: 256 of them parse, more than
+// the limit are refused as too deep.
 TEST(ParsePat, DeepNesting) {
-  const std::string deep = "moorage cannot parse code nested more than 128 levels deep";
-  std::string refs(100000, '&');
-  refs += "x";
-  std::string binds;
-  for (int i = 0; i < 5000; ++i)
-    binds += "a @ ";
-  binds += "b";
-  for (const std::string& source : {refs, binds}) {
+  const struct {
+    std::string source;
+    bool ok;
+  } cases[] = {
+      {std::string(256, '&') + "x", true},
+      {std::string(100000, '&') + "x", false},
+      {[] {
+         std::string binds;
+         for (int i = 0; i < 5000; ++i)
+           binds += "a @ ";
+         return binds + "b";
+       }(),
+       false},
+  };
+  for (const auto& c : cases) {
     token::SourceMap spans;
-    Result<Node> result = syntax::parse_all(test::lex(source, spans), syntax::parse_pat);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), deep);
+    Result<Node> result =
+        syntax::parse_full(test::lex(test::str(c.source), spans), syntax::parse_pat);
+    EXPECT_EQ(result.ok(), c.ok);
+    if (!c.ok && !result.ok()) {
+      EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
+    }
   }
   for (Delimiter delimiter : {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::None}) {
-    TokenStream stream{TokenTree::ident("x", token::call_site)};
-    for (int i = 0; i < 300; ++i) {
-      stream = TokenStream{TokenTree::group(delimiter, stream, token::call_site)};
+    for (const int depth : {256, 600}) {
+      TokenStream stream{TokenTree::ident("x", token::call_site)};
+      for (int i = 0; i < depth; ++i) {
+        stream = TokenStream{TokenTree::group(delimiter, stream, token::call_site)};
+      }
+      Result<Node> result = syntax::parse_full(stream, syntax::parse_pat);
+      EXPECT_EQ(result.ok(), depth == 256) << depth;
+      if (!result.ok()) {
+        EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
+      }
     }
-    Result<Node> result = syntax::parse_all(stream, syntax::parse_pat);
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(), deep);
   }
 }
 
 // Forms whose paths need types.
 TEST(ParsePat, QualifiedPaths) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_pat,
       {
           {"<T as Tr>::C",

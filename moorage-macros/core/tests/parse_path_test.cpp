@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "syntax/full/parse_full.h"
+#include "tests/full_support.h"
 
 namespace moorage::syntax {
 namespace {
@@ -27,9 +27,17 @@ Result<Node> mod_path(ParseStream& input) {
   return parse_path(input, PathStyle::Mod);
 }
 
-Result<Node> qpath(ParseStream& input, PathStyle style) {
+Status type_qpath(ParseStream& input, Vec<Node>& into) {
+  return parse_qpath(input, PathStyle::Type, into);
+}
+Status expr_qpath(ParseStream& input, Vec<Node>& into) {
+  return parse_qpath(input, PathStyle::Expr, into);
+}
+
+// The qualified path, with its parts in a Verbatim node.
+Result<Node> type_qpath_node(ParseStream& input) {
   Node out(NodeKind::Verbatim);
-  MOORAGE_TRY(parse_qpath(input, style, out.children()));
+  MOORAGE_TRY(type_qpath(input, out.children()));
   return out;
 }
 
@@ -65,9 +73,9 @@ TEST(ParsePath, TypeStyle) {
       {"Ref<'a, '_, 'static, 'r#b>",
        "(Path (PathSegment Ref (AngleBracketedArgs < (GenericArg (Lifetime ' a)) , (GenericArg "
        "(Lifetime ' _)) , (GenericArg (Lifetime ' static)) , (GenericArg (Lifetime ' r#b)) >)))"},
+      // The cursor reads through fragments that are no whole type.
       {"Ref<$('a)>",
-       "(Path (PathSegment Ref (AngleBracketedArgs < (GenericArg (Lifetime <<(Lifetime ' a)>>)) "
-       ">)))"},
+       "(Path (PathSegment Ref (AngleBracketedArgs < (GenericArg (Lifetime ' a)) >)))"},
       {"Fn(A, B) -> C",
        "(Path (PathSegment Fn (ParenthesizedArgs ((TypePath (Path (PathSegment A))) , (TypePath "
        "(Path (PathSegment B)))) (ReturnType - > (TypePath (Path (PathSegment C)))))))"},
@@ -75,9 +83,9 @@ TEST(ParsePath, TypeStyle) {
       {"FnMut(u8,)",
        "(Path (PathSegment FnMut (ParenthesizedArgs ((TypePath (Path (PathSegment u8))) ,) "
        "(ReturnType))))"},
-      {"$(a::b)", "(Path <<(Path (PathSegment a) : : (PathSegment b))>>)"},
+      {"$(a::b)", "(Path (PathSegment a) : : (PathSegment b))"},
   };
-  test::check_dumps(type_path, cases);
+  test::check_full_dumps(type_path, cases);
 }
 
 TEST(ParsePath, GenericArgumentForms) {
@@ -112,7 +120,7 @@ TEST(ParsePath, GenericArgumentForms) {
        "(Path (PathSegment A (AngleBracketedArgs < (GenericArg (TypeGroup <<(TypePath (Path "
        "(PathSegment u8)))>>)) >)))"},
   };
-  test::check_dumps(type_path, cases);
+  test::check_full_dumps(type_path, cases);
 }
 
 // Const arguments that need the block and expression parsers.
@@ -133,7 +141,7 @@ TEST(ParsePath, ConstArgumentsParsedAsExpressions) {
        "(Path (PathSegment A (AngleBracketedArgs < (GenericArg (ExprBlock (Block {(StmtExpr "
        "(ExprPath (Path (PathSegment N))))}))) >)))"},
   };
-  test::check_dumps(type_path, cases);
+  test::check_full_dumps(type_path, cases);
 }
 
 TEST(ParsePath, StylesDecideWhatOpensArguments) {
@@ -146,8 +154,7 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
       {"a < b", "(Verbatim (Path (PathSegment a)) < b)"},
       {"f(x)", "(Verbatim (Path (PathSegment f)) (x))"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, expr_path); },
-                    expr_cases);
+  test::check_full_prefix_dumps(expr_path, expr_cases);
 
   const DumpCase type_cases[] = {
       // The list closes at a `>` glued to what follows.
@@ -163,8 +170,7 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
        "(PathSegment B)))) >))) > = x)"},
       {"a <= b", "(Verbatim (Path (PathSegment a)) < = b)"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, type_path); },
-                    type_cases);
+  test::check_full_prefix_dumps(type_path, type_cases);
 
   const DumpCase mod_cases[] = {
       {"crate::a::b",
@@ -176,7 +182,7 @@ TEST(ParsePath, StylesDecideWhatOpensArguments) {
       {"a<T>", "(Verbatim (Path (PathSegment a)) < T >)"},
       {"a::<T>", "(Verbatim (Path (PathSegment a)) : : < T >)"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, mod_path); }, mod_cases);
+  test::check_full_prefix_dumps(mod_path, mod_cases);
 }
 
 TEST(ParsePath, QualifiedPaths) {
@@ -198,25 +204,22 @@ TEST(ParsePath, QualifiedPaths) {
        "(PathSegment E)))"},
       {"a::b", "(Verbatim (Path (PathSegment a) : : (PathSegment b)))"},
   };
-  test::check_dumps([](ParseStream& input) { return qpath(input, PathStyle::Type); }, type_cases);
+  test::check_full_list_dumps(type_qpath, type_cases, false);
 
   const DumpCase expr_cases[] = {
       {"<T>::f::<u8>",
        "(Verbatim (QSelf < (TypePath (Path (PathSegment T))) >) (Path : : (PathSegment f "
        "(AngleBracketedArgs : : < (GenericArg (TypePath (Path (PathSegment u8)))) >))))"},
   };
-  test::check_dumps([](ParseStream& input) { return qpath(input, PathStyle::Expr); }, expr_cases);
+  test::check_full_list_dumps(expr_qpath, expr_cases, false);
 }
 
 TEST(ParsePath, Lifetimes) {
   const DumpCase cases[] = {
-      {"'a", "(Lifetime ' a)"},
-      {"'static", "(Lifetime ' static)"},
-      {"'_", "(Lifetime ' _)"},
-      {"'r#a", "(Lifetime ' r#a)"},
-      {"$('a)", "(Lifetime <<(Lifetime ' a)>>)"},
+      {"'a", "(Lifetime ' a)"},     {"'static", "(Lifetime ' static)"}, {"'_", "(Lifetime ' _)"},
+      {"'r#a", "(Lifetime ' r#a)"}, {"$('a)", "(Lifetime ' a)"},
   };
-  test::check_dumps(parse_lifetime, cases);
+  test::check_full_dumps(parse_lifetime, cases);
 }
 
 TEST(ParsePath, Errors) {
@@ -238,9 +241,10 @@ TEST(ParsePath, Errors) {
       {"Fn() ->", "unexpected end of input, expected type @ call site"},
       {"Iterator<Item = >", "expected type @ 1:17"},
       {"Iterator<Item: >", "expected trait or lifetime @ 1:16"},
-      {"$(a b)", "expected path @ 1:2"},
+      // Read through, a fragment is only its tokens.
+      {"$(a b)", "unexpected token @ 1:5"},
   };
-  test::check_errors(type_path, cases);
+  test::check_full_errors(type_path, cases);
 
   const ErrorCase qpath_cases[] = {
       {"<T as Trait", "unexpected end of input, expected `>` @ call site"},
@@ -249,47 +253,55 @@ TEST(ParsePath, Errors) {
       {"(<T>)", "unexpected end of input, expected `::` @ 1:5", true},
       {"<T>::", "unexpected end of input, expected identifier @ call site"},
   };
-  test::check_errors([](ParseStream& input) { return qpath(input, PathStyle::Type); }, qpath_cases);
+  test::check_full_errors(type_qpath_node, qpath_cases);
 
   const ErrorCase lifetime_cases[] = {
       {"a", "expected lifetime @ 1:1"},
       {"()", "unexpected end of input, expected lifetime @ 1:2", true},
   };
-  test::check_errors(parse_lifetime, lifetime_cases);
+  test::check_full_errors(parse_lifetime, lifetime_cases);
 
   const ErrorCase mod_cases[] = {
       {"a::b<T>", "unexpected token @ 1:5"},
   };
-  test::check_errors(mod_path, mod_cases);
+  test::check_full_errors(mod_path, mod_cases);
   const ErrorCase expr_cases[] = {
       {"f::<u8", "unexpected end of input, expected `,` or `>` @ call site"},
   };
-  test::check_errors(expr_path, expr_cases);
+  test::check_full_errors(expr_path, expr_cases);
 }
 
-TEST(ParsePath, DeepNestingIsAnErrorNotACrash) {
-  std::string source;
-  for (int i = 0; i < 300; ++i)
-    source += "Vec<";
-  source += "u8";
-  for (int i = 0; i < 300; ++i)
-    source += ">";
-  test::Parsed parsed = test::parse(source, type_path);
-  ASSERT_FALSE(parsed.result.ok());
-  EXPECT_NE(parsed.result.error().text().find("nested more than"), std::string::npos)
-      << parsed.result.error().text();
-
-  // Nested arguments that are not types recurse as well.
-  std::string bindings;
-  for (int i = 0; i < 300; ++i)
-    bindings += "A<B = ";
-  bindings += "u8";
-  for (int i = 0; i < 300; ++i)
-    bindings += ">";
-  parsed = test::parse(bindings, type_path);
-  ASSERT_FALSE(parsed.result.ok());
-  EXPECT_NE(parsed.result.error().text().find("nested more than"), std::string::npos)
-      << parsed.result.error().text();
+// Each generic argument list counts one level: 256 of them nested parse,
+// twice as many are refused as too deep, never a crash. Arguments that
+// are no types nest the same way.
+TEST(ParsePath, DeepNesting) {
+  struct Case {
+    const char* open;
+    const char* close;
+    int levels;
+    bool ok;
+    ParseFn parse = type_path;
+  };
+  const Case cases[] = {
+      {"Option<", ">", 256, true},          {"Option<", ">", 600, false},
+      {"A<B = ", ">", 256, true},           {"A<B = ", ">", 600, false},
+      {"A<B: C<", ">>", 256, true},         {"A<B: C<", ">>", 600, false},
+      {"<", ">::A", 256, true, parse_type}, {"<", ">::A", 600, false, parse_type},
+  };
+  for (const Case& c : cases) {
+    std::string source;
+    for (int i = 0; i < c.levels; ++i)
+      source += c.open;
+    source += "u8";
+    for (int i = 0; i < c.levels; ++i)
+      source += c.close;
+    SCOPED_TRACE(c.open);
+    test::Parsed parsed = test::parse(test::str(source), c.parse, full_grammar());
+    EXPECT_EQ(parsed.result.ok(), c.ok) << c.levels;
+    if (!c.ok && !parsed.result.ok()) {
+      EXPECT_EQ(parsed.result.error().kind(), Error::Kind::TooDeep) << parsed.result.error().text();
+    }
+  }
 }
 
 TEST(ParsePath, FragmentsThatAreNeitherTypeNorExpressionFailOnce) {
@@ -306,7 +318,7 @@ TEST(ParsePath, FragmentsThatAreNeitherTypeNorExpressionFailOnce) {
                            TokenTree::punct('>', token::Spacing::Alone, 0)};
     tokens = path;
   }
-  EXPECT_FALSE(parse_all(tokens, type_path).ok());
+  EXPECT_FALSE(parse_full(tokens, type_path).ok());
 }
 
 }  // namespace

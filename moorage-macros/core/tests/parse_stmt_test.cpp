@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "syntax/full/parse_full.h"
 #include "syntax/node.h"
-#include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "tests/full_support.h"
 
 namespace moorage {
 namespace {
@@ -17,7 +17,7 @@ using token::TokenTree;
 
 // Where one statement ends and the next begins.
 TEST(ParseStmt, Splitting) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_block,
       {
           {"{}", "(Block {})"},
@@ -70,7 +70,7 @@ TEST(ParseStmt, Splitting) {
 }
 
 TEST(ParseStmt, Locals) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_block,
       {
           {"{ let x; }", "(Block {(StmtLocal let (PatIdent x) ;)})"},
@@ -92,7 +92,7 @@ TEST(ParseStmt, Locals) {
 }
 
 TEST(ParseStmt, Macros) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_block,
       {
           {"{ m!{} m!(); m![a] }",
@@ -124,21 +124,22 @@ TEST(ParseStmt, Macros) {
 }
 
 TEST(ParseStmt, InvisibleGroups) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_block,
       {
-          {"$({ a })", "(Block <<(Block {(StmtExpr a)})>>)"},
+          // A block is read through its group.
+          {"$({ a })", "(Block {(StmtExpr a)})"},
           {"{ $(x) }", "(Block {(StmtExpr (ExprGroup <<x>>))})"},
           {"{ $({}) x }",
            "(Block {(StmtExpr (ExprGroup <<(ExprBlock (Block {}))>>)) (StmtExpr x)})"},
           {"{ $(a + b) * c }",
            "(Block {(StmtExpr (ExprBinary (ExprGroup <<(ExprBinary a + b)>>) * c))})"},
       });
-  test::check_errors(syntax::parse_block, {{"$(a)", "expected `{` @ 1:2"}});
+  test::check_full_errors(syntax::parse_block, {{"$(a)", "expected `{` @ 1:3"}});
 }
 
 TEST(ParseStmt, Errors) {
-  test::check_errors(
+  test::check_full_errors(
       syntax::parse_block,
       {
           {"x", "expected `{` @ 1:1"},
@@ -153,25 +154,29 @@ TEST(ParseStmt, Errors) {
           {"{ if a {} else }", "unexpected end of input, expected `if` or `{` @ 1:16"},
           {"{ match x { _ => 1 2 } }", "expected `,` @ 1:20"},
       });
-  test::check_errors(syntax::parse_stmt, {{"a b", "expected `;` @ 1:3"}});
+  test::check_full_errors(syntax::parse_stmt, {{"a b", "expected `;` @ 1:3"}});
 }
 
+// A block in a block counts one level; statements that follow one another
+// count none.
 TEST(ParseStmt, Depth) {
-  const std::string deep = "moorage cannot parse code nested more than 128 levels deep";
-  TokenStream stream{TokenTree::ident("x", token::call_site)};
-  for (int i = 0; i < 300; ++i) {
-    stream = TokenStream{TokenTree::group(Delimiter::Brace, stream, token::call_site)};
+  for (const int depth : {256, 600}) {
+    TokenStream stream{TokenTree::ident("x", token::call_site)};
+    for (int i = 0; i < depth; ++i) {
+      stream = TokenStream{TokenTree::group(Delimiter::Brace, stream, token::call_site)};
+    }
+    Result<Node> result = syntax::parse_full(stream, syntax::parse_block);
+    EXPECT_EQ(result.ok(), depth == 256) << depth;
+    if (!result.ok()) {
+      EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
+    }
   }
-  Result<Node> result = syntax::parse_all(stream, syntax::parse_block);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error().text(), deep);
-  // Statements follow one another: a long block is no deep one.
   std::string source = "{";
   for (int i = 0; i < 20000; ++i)
     source += " x; if a {}";
   source += " }";
   token::SourceMap spans;
-  Result<Node> flat = syntax::parse_all(test::lex(source, spans), syntax::parse_block);
+  Result<Node> flat = syntax::parse_full(test::lex(test::str(source), spans), syntax::parse_block);
   ASSERT_TRUE(flat.ok()) << flat.error().text();
   EXPECT_EQ(flat->children()[0].children().size(), 40000u);
 }
@@ -179,7 +184,7 @@ TEST(ParseStmt, Depth) {
 // Statements that need items, types and attributes from the rest of the
 // parser.
 TEST(ParseStmt, ItemsTypesAttributes) {
-  test::check_brief_dumps(
+  test::check_full_brief_dumps(
       syntax::parse_block,
       {
           {"{ fn f() {} const X: u8 = 1; const {} }",
@@ -200,9 +205,10 @@ TEST(ParseStmt, ItemsTypesAttributes) {
            "(Block {(StmtItem (ItemStatic (Visibility) static X : u8 = (ExprLit 0) ;)) (StmtExpr "
            "(ExprClosure static | | (ExprLit 1)) ;) (StmtExpr (ExprClosure const | | (ExprLit "
            "2)))})"},
+          // An item is read through its group.
           {"{ $(fn f() {}) x }",
-           "(Block {(StmtItem (ItemVerbatim <<(ItemFn (Visibility) (Signature fn f (Generics) () "
-           "(ReturnType) (WhereClause)) (Block {}))>>)) (StmtExpr x)})"},
+           "(Block {(StmtItem (ItemFn (Visibility) (Signature fn f (Generics) () (ReturnType) "
+           "(WhereClause)) (Block {}))) (StmtExpr x)})"},
           {"{ let x: T = 1; }", "(Block {(StmtLocal let (PatIdent x) : T = (ExprLit 1) ;)})"},
           {"{ let (a, b): (u8, u8); }",
            "(Block {(StmtLocal let (PatTuple ((PatIdent a) , (PatIdent b))) : (TypeTuple (u8 , "

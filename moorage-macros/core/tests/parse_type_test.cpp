@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "syntax/parse.h"
-#include "tests/syntax_support.h"
+#include "syntax/full/parse_full.h"
+#include "tests/full_support.h"
 
 namespace moorage::syntax {
 namespace {
@@ -29,8 +29,8 @@ TEST(ParseType, EveryForm) {
        "(Path : : (PathSegment A)))"},
       {"&'a mut T", "(TypeReference & (Lifetime ' a) mut (TypePath (Path (PathSegment T))))"},
       {"&&T", "(TypeReference & (TypeReference & (TypePath (Path (PathSegment T)))))"},
-      {"&$('a) T",
-       "(TypeReference & (Lifetime <<(Lifetime ' a)>>) (TypePath (Path (PathSegment T))))"},
+      // A lifetime is read through its group; a whole type keeps it.
+      {"&$('a) T", "(TypeReference & (Lifetime ' a) (TypePath (Path (PathSegment T))))"},
       {"*const T", "(TypePtr * const (TypePath (Path (PathSegment T))))"},
       {"*mut *const T", "(TypePtr * mut (TypePtr * const (TypePath (Path (PathSegment T)))))"},
       {"[T]", "(TypeSlice [(TypePath (Path (PathSegment T)))])"},
@@ -95,7 +95,7 @@ TEST(ParseType, EveryForm) {
        "(Bound (Path (PathSegment B))))>>))"},
       {"$($(u8))", "(TypeGroup <<(TypeGroup <<(TypePath (Path (PathSegment u8)))>>)>>)"},
   };
-  test::check_dumps(parse_type, cases);
+  test::check_full_dumps(parse_type, cases);
 }
 
 TEST(ParseType, ArrayLengthsAreExpressions) {
@@ -105,7 +105,7 @@ TEST(ParseType, ArrayLengthsAreExpressions) {
        "(TypeArray [(TypeArray [(TypePath (Path (PathSegment u8))) ; (ExprLit 2)]) ; (ExprPath "
        "(Path (PathSegment N)))])"},
   };
-  test::check_dumps(parse_type, cases);
+  test::check_full_dumps(parse_type, cases);
 }
 
 TEST(ParseType, WhereATopLevelPlusStops) {
@@ -121,8 +121,7 @@ TEST(ParseType, WhereATopLevelPlusStops) {
        "(Verbatim (TypeParen ((TypeTraitObject (Bound (Path (PathSegment A))) + (Bound (Path "
        "(PathSegment B)))))))"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_type_no_bounds); },
-                    no_bounds);
+  test::check_full_prefix_dumps(parse_type_no_bounds, no_bounds);
 
   const DumpCase full[] = {
       {"&dyn A + B",
@@ -137,7 +136,7 @@ TEST(ParseType, WhereATopLevelPlusStops) {
       {"u8 != x", "(Verbatim (TypePath (Path (PathSegment u8))) ! = x)"},
       {"u8 = x", "(Verbatim (TypePath (Path (PathSegment u8))) = x)"},
   };
-  test::check_dumps([](ParseStream& input) { return test::then_rest(input, parse_type); }, full);
+  test::check_full_prefix_dumps(parse_type, full);
 }
 
 TEST(ParseType, ReturnTypes) {
@@ -148,7 +147,7 @@ TEST(ParseType, ReturnTypes) {
        "(ReturnType - > (TypeImplTrait impl (Bound (Path (PathSegment A))) + (Bound (Path "
        "(PathSegment B)))))"},
   };
-  test::check_dumps(parse_return_type, cases);
+  test::check_full_dumps(parse_return_type, cases);
 }
 
 TEST(ParseType, Errors) {
@@ -172,42 +171,62 @@ TEST(ParseType, Errors) {
       {"fn(x: )", "unexpected end of input, expected type @ 1:7"},
       {"m!", "unexpected end of input, expected one of: `(`, `[`, `{` @ call site"},
       {"m! x", "expected one of: `(`, `[`, `{` @ 1:4"},
-      {"$(u8 u16)", "expected type @ 1:2"},
-      {"$()", "expected type @ 1:2"},
+      // A group that is no whole type is read through.
+      {"$(u8 u16)", "unexpected token @ 1:6"},
+      {"$()", "unexpected end of input, expected type @ call site"},
       {"&dyn A + B", "unexpected token @ 1:8"},
-      {"Box<dyn>", "expected trait or lifetime @ 1:8"},
       {"impl", "unexpected end of input, expected trait or lifetime @ call site"},
       {"for<T> fn()", "expected lifetime @ 1:5"},
       {"Error + 1", "unexpected token @ 1:9"},
   };
-  test::check_errors(parse_type, cases);
+  test::check_full_errors(parse_type, cases);
 }
 
-TEST(ParseType, DeepNestingIsAnErrorNotACrash) {
-  std::string references(10000, '&');
-  references += "u8";
-  std::string vecs;
-  for (int i = 0; i < 300; ++i)
-    vecs += "Vec<";
-  vecs += "u8";
-  for (int i = 0; i < 300; ++i)
-    vecs += ">";
-  // The lexer refuses groups nested past 256, so these stay below that.
-  const std::string slices = std::string(200, '[') + "u8" + std::string(200, ']');
-  const std::string tuples = std::string(200, '(') + "u8," + std::string(200, ')');
-  for (const std::string& source : {references, vecs, slices, tuples}) {
-    test::Parsed parsed = test::parse(source, parse_type);
-    ASSERT_FALSE(parsed.result.ok()) << source.substr(0, 20);
-    EXPECT_NE(parsed.result.error().text().find("nested more than"), std::string::npos)
-        << parsed.result.error().text();
-  }
+std::string repeat(const std::string& piece, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i)
+    out += piece;
+  return out;
+}
 
-  // Invisible groups inside one another, as macro_rules! makes them.
-  TokenStream nested{TokenTree::ident("u8", 0)};
-  for (int i = 0; i < 10000; ++i) {
-    nested = TokenStream{TokenTree::group(Delimiter::None, nested, 0)};
+// `depth` groups around `u8` (and a `,` after it in each one with
+// `comma`), built by hand: the lexer refuses to nest as deep as this.
+TokenStream nested_groups(Delimiter delimiter, std::size_t depth, bool comma = false) {
+  TokenStream stream{TokenTree::ident("u8", token::call_site)};
+  for (std::size_t i = 0; i < depth; ++i) {
+    if (comma) stream.push_back(TokenTree::punct(',', token::Spacing::Alone, token::call_site));
+    stream = TokenStream{TokenTree::group(delimiter, stream, token::call_site)};
   }
-  EXPECT_FALSE(parse_all(nested, parse_type).ok());
+  return stream;
+}
+
+// A type in a type counts one level: 256 of them parse, more than the
+// limit are refused as too deep, never a crash.
+TEST(ParseType, DeepNesting) {
+  struct Case {
+    TokenStream tokens;
+    bool ok;
+  };
+  token::SourceMap spans;
+  const Case cases[] = {
+      {test::lex(test::str(std::string(256, '&') + "u8"), spans), true},
+      {test::lex(test::str(std::string(10000, '&') + "u8"), spans), false},
+      {test::lex(test::str(repeat("*const ", 2000) + "u8"), spans), false},
+      {nested_groups(Delimiter::Bracket, 256), true},
+      {nested_groups(Delimiter::Bracket, 600), false},
+      {nested_groups(Delimiter::Parenthesis, 256, true), true},
+      {nested_groups(Delimiter::Parenthesis, 600, true), false},
+      // Invisible groups inside one another, as macro_rules! makes them.
+      {nested_groups(Delimiter::None, 256), true},
+      {nested_groups(Delimiter::None, 10000), false},
+  };
+  for (const Case& c : cases) {
+    Result<Node> result = parse_full(c.tokens, parse_type);
+    EXPECT_EQ(result.ok(), c.ok) << test::compact(c.tokens).view().substr(0, 20);
+    if (!c.ok && !result.ok()) {
+      EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();
+    }
+  }
 }
 
 }  // namespace

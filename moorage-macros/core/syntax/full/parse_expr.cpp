@@ -13,9 +13,10 @@
 //     block-like expression (`if`, `match`, a block, a loop...) ends at its
 //     closing brace unless `.` or `?` continues it.
 //
-// Every expression counts one level of nesting where its operand or
-// primary is read (expr_parse_unary), a range without a start one more, and
-// the blocks of `if`, `loop`, `unsafe` and the like none of their own.
+// Every expression counts one level of nesting: where its operand is read
+// (expr_parse_unary), where a binary operator reads its right-hand side, and
+// where a range without a start reads its end; the blocks of `if`, `loop`,
+// `unsafe` and the like count none of their own.
 // Left-leaning chains (`a + b + c`, `x.f().g()`, `else if`) are read by
 // loops, and count by their length (ExprChainDepth).
 #include "syntax/full/internal.h"
@@ -328,6 +329,9 @@ Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprP
     } else {
       for (std::size_t i = 0; i < op.length; ++i)
         parts.push_back(input.leaf());
+      // The operand's own level ends before an operator after it nests the
+      // next one in it: `a = b = c` counts a level per assignment here.
+      MOORAGE_DEPTH_GUARD(input);
       ExprParseContext operand = ctx;
       // `let` chains only through `&&`.
       if (op.prec != expr_prec_and) operand.allow_let = false;

@@ -163,12 +163,6 @@ Result<Node> path_parse_generic_arg(ParseStream& input) {
     children.push_back(moorage::move(lifetime));
     return arg;
   }
-  if (path_peek_literal(input, 0) || input.peek_group(Delimiter::Brace) ||
-      (input.peek_punct("-") && path_peek_literal(input, 1))) {
-    MOORAGE_TRY_ASSIGN(Node expr, path_parse_const_arg(input));
-    children.push_back(moorage::move(expr));
-    return arg;
-  }
   const bool invisible = input.peek_invisible() != nullptr;
   if (invisible) {
     Result<Node> group = path_parse_invisible_arg(input);
@@ -177,6 +171,12 @@ Result<Node> path_parse_generic_arg(ParseStream& input) {
       return arg;
     }
     if (group.error().kind() == Error::Kind::TooDeep) return moorage::move(group).error();
+  }
+  if (path_peek_literal(input, 0) || input.peek_group(Delimiter::Brace) ||
+      (input.peek_punct("-") && path_peek_literal(input, 1))) {
+    MOORAGE_TRY_ASSIGN(Node expr, path_parse_const_arg(input));
+    children.push_back(moorage::move(expr));
+    return arg;
   }
   MOORAGE_TRY_ASSIGN(Node ty, invisible ? parse_type_through(input) : parse_type(input));
   const bool binding = input.peek_punct("=") && !input.peek_punct("==");
