@@ -1,4 +1,5 @@
-// moorage-corpus: the parser's round trip over real Rust code.
+// moorage-corpus: the full grammar's round trip over real Rust code, and
+// the macro's runs of tokens held to it.
 //
 //   moorage-corpus [--bench] [--verbose] DIR...
 //
@@ -8,11 +9,18 @@
 // depth. A file that does not lex is counted apart (crates ship deliberately
 // broken test inputs); a file that lexes but does not come back is a
 // failure, reported as `path:line:column: message`, unless its path matches
-// one of the exclusions below. The exit status is 0 only when there is no
-// unexpected failure.
+// one of the exclusions below.
+//
+// Every file that comes back is then checked against the macro's reading
+// of it (syntax/full/differential.h): the `Self` rewrite of every function
+// body, field type, impl self type, signature, where clause and generics,
+// with `Foo<'a, T>` as the self type, and the extent of every run of tokens
+// the macro's grammar takes in a struct, enum, union or impl. Each
+// mismatch is reported with the tokens both sides made of it. The exit
+// status is 0 only when there is no unexpected failure and no mismatch.
 //
 // With --bench, the parse and print are timed instead and the throughput is
-// printed in tokens per second; mismatches no longer fail the run.
+// printed in tokens per second; nothing is checked.
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "syntax/full/differential.h"
 #include "syntax/full/parse_full.h"
 #include "syntax/node.h"
 #include "token/compare.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
+#include "token/text.h"
 #include "token/token_tree.h"
 #include "tools/read_file.h"
 
@@ -153,7 +163,13 @@ struct Totals {
   std::size_t excluded_passing = 0;
   std::size_t tokens = 0;
   double seconds = 0;
+  std::size_t mismatches = 0;
+  std::size_t items = 0;
+  std::size_t runs = 0;
 };
+
+// How many mismatches are shown without --verbose.
+constexpr std::size_t shown_mismatches = 50;
 
 std::string to_std(moorage::Str text) {
   return std::string(text.data(), text.size());
@@ -163,7 +179,37 @@ void report(const std::string& path, const SourceMap& spans, SpanId span, const 
   std::printf("%s:%s: %s\n", path.c_str(), spans.describe(span).c_str(), what.c_str());
 }
 
-void check_file(const std::string& path, bool bench, bool verbose, Totals& totals) {
+std::string text_of(const TokenStream& tokens) {
+  const moorage::String text = moorage::token::to_text(tokens);
+  return std::string(text.c_str(), text.size());
+}
+
+void report_mismatch(const std::string& path, const SourceMap& spans,
+                     const moorage::syntax::Mismatch& mismatch) {
+  const SpanId where = mismatch.input.empty()         ? moorage::token::call_site
+                       : mismatch.input[0].is_group() ? mismatch.input[0].span_open()
+                                                      : mismatch.input[0].span();
+  std::string what = "mismatch in " + to_std(mismatch.what);
+  if (!mismatch.reason.empty()) what += " (" + to_std(mismatch.reason) + ")";
+  report(path, spans, where, what);
+  std::printf("  input:    %s\n  expected: %s\n  actual:   %s\n", text_of(mismatch.input).c_str(),
+              text_of(mismatch.expected).c_str(), text_of(mismatch.actual).c_str());
+}
+
+// The differential checks of one file that came back.
+void check_differential(const std::string& path, const SourceMap& spans, const Node& file,
+                        moorage::syntax::SelfRewriteCheck& rewrite, bool verbose, Totals& totals) {
+  moorage::Vec<moorage::syntax::Mismatch> mismatches;
+  rewrite.check_tree(file, mismatches);
+  moorage::syntax::check_extents(file, mismatches, totals.items, totals.runs);
+  for (const moorage::syntax::Mismatch& mismatch : mismatches) {
+    if (verbose || totals.mismatches < shown_mismatches) report_mismatch(path, spans, mismatch);
+    ++totals.mismatches;
+  }
+}
+
+void check_file(const std::string& path, bool bench, bool verbose,
+                moorage::syntax::SelfRewriteCheck& rewrite, Totals& totals) {
   ++totals.files;
   std::string source;
   if (!moorage::tools::read_file(path.c_str(), source)) {
@@ -201,6 +247,7 @@ void check_file(const std::string& path, bool bench, bool verbose, Totals& total
     totals.functions += count_functions(*parsed);
     failed = first_difference(*tokens, printed, moorage::token::call_site, where, what);
   }
+  if (!failed && !bench) check_differential(path, spans, *parsed, rewrite, verbose, totals);
 
   const Exclusion* exclusion = find_exclusion(path);
   if (!failed) {
@@ -252,9 +299,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  moorage::token::SourceMap self_spans;
+  auto self_type = moorage::token::lex("Foo<'a, T>", self_spans);
+  moorage::syntax::SelfRewriteCheck rewrite(*self_type);
   Totals totals;
   for (const std::string& path : files)
-    check_file(path, bench, verbose, totals);
+    check_file(path, bench, verbose, rewrite, totals);
 
   if (bench) {
     const double rate =
@@ -276,5 +326,19 @@ int main(int argc, char** argv) {
   if (totals.failures > 50 && !verbose) {
     std::printf("corpus: first 50 failures shown; --verbose lists all\n");
   }
-  return totals.failures == 0 && readable ? 0 : 1;
+  using moorage::syntax::RewriteUnit;
+  std::printf(
+      "self rewrite: %zu function bodies, %zu types, %zu signatures, %zu where clauses, %zu "
+      "generics compared\n",
+      rewrite.compared(RewriteUnit::Body), rewrite.compared(RewriteUnit::Type),
+      rewrite.compared(RewriteUnit::Signature), rewrite.compared(RewriteUnit::WhereClause),
+      rewrite.compared(RewriteUnit::Generics));
+  std::printf("extents: %zu runs in %zu structs, enums, unions and impls compared\n", totals.runs,
+              totals.items);
+  std::printf("differential: %zu mismatches\n", totals.mismatches);
+  if (totals.mismatches > shown_mismatches && !verbose) {
+    std::printf("differential: first %zu mismatches shown; --verbose lists all\n",
+                shown_mismatches);
+  }
+  return totals.failures == 0 && totals.mismatches == 0 && readable ? 0 : 1;
 }

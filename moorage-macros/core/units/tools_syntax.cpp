@@ -8,3 +8,5 @@
 #include "syntax/full/parse_path.cpp"
 #include "syntax/full/parse_stmt.cpp"
 #include "syntax/full/parse_type.cpp"
+#include "syntax/full/replace_receiver.cpp"
+#include "syntax/full/differential.cpp"

@@ -194,7 +194,9 @@ void Walk::nested(WalkFn walk) {
 
 // ---- forward declarations of the grammar walks ---------------------------------
 
-void walk_type(Walk& w);
+// `plus`: whether a top-level `+` continues the type (a 2015 trait object);
+// after `as` it is an operator.
+void walk_type(Walk& w, bool plus = true);
 void walk_bounds(Walk& w);
 void walk_expr(Walk& w, bool no_struct, bool statement);
 void walk_pat(Walk& w, bool top_alternatives);
@@ -472,7 +474,7 @@ bool walk_dyn_keyword(const Walk& w) {
                              next->is_group(Delimiter::Parenthesis) || next->is_punct('~'));
 }
 
-void walk_type(Walk& w) {
+void walk_type(Walk& w, bool plus) {
   if (w.done()) return;
   walk_deeper(w, [&] {
     const TokenTree& tree = *w.at();
@@ -545,7 +547,7 @@ void walk_type(Walk& w) {
         return;
       }
       // A 2015 trait object: `Trait + Send`.
-      if (w.punct("+")) {
+      if (plus && w.punct("+")) {
         w.copy();
         walk_bounds(w);
       }
@@ -897,6 +899,8 @@ bool walk_operand(Walk& w, bool no_struct) {
 
 // A binary operator at the cursor: how many punctuation characters it takes.
 std::size_t walk_binary_operator(const Walk& w) {
+  // `=>` ends a match arm's pattern or guard; it is no `=`.
+  if (w.punct("=>")) return 0;
   static constexpr Str operators[] = {
       "<<=", ">>=", "...", "..=", "&&", "||", "==", "!=", "<=", ">=", "<<", ">>", "+=",
       "-=",  "*=",  "/=",  "%=",  "^=", "&=", "|=", "..", "+",  "-",  "*",  "/",  "%",
@@ -948,7 +952,7 @@ void walk_expr(Walk& w, bool no_struct, bool statement) {
       }
       if (w.ident("as")) {
         w.copy();
-        walk_type(w);
+        walk_type(w, false);
       }
       const std::size_t op = walk_binary_operator(w);
       if (op == 0) return;
