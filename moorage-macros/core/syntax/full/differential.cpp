@@ -22,6 +22,14 @@ TokenStream differential_leaves(const Vec<Node>& leaves) {
   return out;
 }
 
+bool differential_has_invisible(const TokenStream& tokens) {
+  for (const TokenTree& tree : tokens) {
+    if (tree.is_group(token::Delimiter::None)) return true;
+    if (tree.is_group() && differential_has_invisible(tree.stream())) return true;
+  }
+  return false;
+}
+
 String differential_failure(Str who, const Error& error) {
   String text(who);
   text += ": ";
@@ -148,6 +156,18 @@ bool SelfRewriteCheck::check(RewriteUnit unit, const TokenStream& tokens, Mismat
   for (Node& node : nodes)
     oracle.visit(node);
   out.expected = oracle.apply(tokens);
+  // Where the tree kept every group, its edits and the rewritten tree are
+  // the same tokens.
+  if (!differential_has_invisible(tokens)) {
+    TokenStream printed;
+    for (const Node& node : nodes)
+      print(node, printed);
+    if (token::first_difference(out.expected, printed).kind != token::TreeDifference::None) {
+      out.actual = moorage::move(printed);
+      out.reason = "the reference's edits differ from its tree";
+      return false;
+    }
+  }
   if (!actual.ok()) {
     out.reason = differential_failure("ReplaceSelf fails", actual.error());
     return false;
@@ -234,7 +254,8 @@ bool differential_before_colon(const ParseStream& after) {
 }
 
 // The macro's hook on a fork and the full grammar's on `input`, which goes
-// on from where the full one ended.
+// on from where the full one ended. The macro's hooks are those of
+// macro_grammar(), whatever they are.
 Result<Node> differential_compare(ParseStream& input, ParseFn skim, ParseFn full, Str what,
                                   DifferentialKept kept = differential_always) {
   ParseStream fork = input.fork();
@@ -274,33 +295,35 @@ Result<Node> differential_full_type(ParseStream& input) {
 }
 
 Result<Node> differential_type(ParseStream& input) {
-  return differential_compare(input, skim_type, differential_full_type, "a type");
+  return differential_compare(input, macro_grammar().type, differential_full_type, "a type");
 }
 Result<Node> differential_type_no_bounds(ParseStream& input) {
-  return differential_compare(input, skim_type, full_grammar().type_no_bounds, "a type");
+  return differential_compare(input, macro_grammar().type_no_bounds, full_grammar().type_no_bounds,
+                              "a type");
 }
 Result<Node> differential_bounds(ParseStream& input) {
-  return differential_compare(input, skim_bounds, full_grammar().bounds, "bounds");
+  return differential_compare(input, macro_grammar().bounds, full_grammar().bounds, "bounds");
 }
 Result<Node> differential_expr(ParseStream& input) {
-  return differential_compare(input, skim_expr, full_grammar().expr, "an expression");
+  return differential_compare(input, macro_grammar().expr, full_grammar().expr, "an expression");
 }
 Result<Node> differential_expr_no_struct(ParseStream& input) {
-  return differential_compare(input, skim_expr, full_grammar().expr_no_struct, "an expression");
+  return differential_compare(input, macro_grammar().expr_no_struct, full_grammar().expr_no_struct,
+                              "an expression");
 }
 Result<Node> differential_pat(ParseStream& input) {
-  return differential_compare(input, skim_pat, full_grammar().pat, "a parameter's pattern",
-                              differential_before_colon);
+  return differential_compare(input, macro_grammar().pat, full_grammar().pat,
+                              "a parameter's pattern", differential_before_colon);
 }
 Result<Node> differential_block(ParseStream& input) {
-  return differential_compare(input, skim_block, full_grammar().block, "a block");
+  return differential_compare(input, macro_grammar().block, full_grammar().block, "a block");
 }
 Result<Node> differential_trait_path(ParseStream& input) {
-  return differential_compare(input, skim_type, full_grammar().trait_path, "a trait path",
-                              differential_before_for);
+  return differential_compare(input, macro_grammar().trait_path, full_grammar().trait_path,
+                              "a trait path", differential_before_for);
 }
 Result<Node> differential_const_arg(ParseStream& input) {
-  return differential_compare(input, skim_const_arg, full_grammar().const_arg,
+  return differential_compare(input, macro_grammar().const_arg, full_grammar().const_arg,
                               "a const parameter's default");
 }
 
