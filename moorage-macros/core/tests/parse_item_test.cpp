@@ -171,6 +171,8 @@ TEST(ParseItemForms, MacrosAndVerbatimItems) {
       {"pub use a::{b, c as d, e::*};", parse_item,
        "(ItemVerbatim pub use a : : {b, c as d, e::*} ;)"},
       {"extern crate std as s;", parse_item, "(ItemVerbatim extern crate std as s ;)"},
+      {"use a::{Tr as _, b}; extern crate c as _;", parse_file,
+       "(File (ItemVerbatim use a : : {Tr as _, b} ;) (ItemVerbatim extern crate c as _ ;))"},
       {"type A<T> = Vec<T>;", parse_item, "(ItemVerbatim type A < T > = Vec < T > ;)"},
       {"extern \"C\" { fn f(); }", parse_item, "(ItemVerbatim extern \"C\" {fn f();})"},
       {"unsafe extern { safe fn f(); }", parse_item, "(ItemVerbatim unsafe extern {safe fn f();})"},

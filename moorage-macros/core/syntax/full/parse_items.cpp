@@ -227,6 +227,13 @@ Result<Node> items_parse_static(ParseStream& input, Vec<Node> attrs, Node vis) {
 
 // ---- items kept verbatim ---------------------------------------------------
 
+// The name after `as` in `use` and `extern crate`, where `_` imports
+// without naming.
+Result<Node> items_parse_alias(ParseStream& input) {
+  if (input.peek_ident("_")) return input.leaf();
+  return parse_item_name(input);
+}
+
 // A use tree: `a::b`, `a::b as c`, `a::*`, `a::{b, c::{d}}`, `::a`.
 Status items_scan_use_tree(ParseStream& input, Vec<Node>& into) {
   MOORAGE_DEPTH_GUARD(input);
@@ -251,7 +258,7 @@ Status items_scan_use_tree(ParseStream& input, Vec<Node>& into) {
     into.push_back(input.leaf());
     if (input.eat_punct("::", into)) continue;
     if (input.eat_keyword("as", into)) {
-      MOORAGE_TRY_ASSIGN(Node alias, parse_item_name(input));
+      MOORAGE_TRY_ASSIGN(Node alias, items_parse_alias(input));
       into.push_back(moorage::move(alias));
     }
     return token::Ok{};
@@ -276,7 +283,7 @@ Result<Node> items_parse_extern_crate(ParseStream& input, Vec<Node> attrs, Node 
   MOORAGE_TRY_ASSIGN(Node name, input.parse_any_ident());
   parts.push_back(moorage::move(name));
   if (input.eat_keyword("as", parts)) {
-    MOORAGE_TRY_ASSIGN(Node alias, parse_item_name(input));
+    MOORAGE_TRY_ASSIGN(Node alias, items_parse_alias(input));
     parts.push_back(moorage::move(alias));
   }
   MOORAGE_TRY(input.expect_punct(";", parts));
