@@ -8,6 +8,8 @@
 // where allocating would fail too.
 #pragma once
 
+#include "base/inline.h"
+
 namespace moorage {
 
 struct InternalFault {
@@ -18,7 +20,7 @@ struct InternalFault {
 
 // `fault(what)` unless `condition` holds: for assumptions that are cheap to
 // check and must hold in every build.
-inline void check(bool condition, const char* what) {
+MOORAGE_INLINE void check(bool condition, const char* what) {
   if (!condition) fault(what);
 }
 

@@ -11,7 +11,8 @@ template <class T>
 class Maybe {
  public:
   Maybe() = default;
-  Maybe(T value) : value_(moorage::move(value)), present_(true) {}  // NOLINT(google-explicit-constructor)
+  Maybe(T value)
+      : value_(moorage::move(value)), present_(true) {}  // NOLINT(google-explicit-constructor)
 
   bool has_value() const { return present_; }
   explicit operator bool() const { return present_; }

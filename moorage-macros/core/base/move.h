@@ -2,6 +2,8 @@
 // more to compile than the few lines they stand for.
 #pragma once
 
+#include "base/inline.h"
+
 namespace moorage {
 
 template <class T>
@@ -18,12 +20,12 @@ struct RemoveReference<T&&> {
 };
 
 template <class T>
-constexpr typename RemoveReference<T>::Type&& move(T&& value) noexcept {
+MOORAGE_INLINE constexpr typename RemoveReference<T>::Type&& move(T&& value) noexcept {
   return static_cast<typename RemoveReference<T>::Type&&>(value);
 }
 
 template <class T>
-constexpr T&& forward(typename RemoveReference<T>::Type& value) noexcept {
+MOORAGE_INLINE constexpr T&& forward(typename RemoveReference<T>::Type& value) noexcept {
   return static_cast<T&&>(value);
 }
 

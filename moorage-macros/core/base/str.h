@@ -10,23 +10,24 @@
 #include <cstring>
 
 #include "base/fault.h"
+#include "base/inline.h"
 
 namespace moorage {
 
 class Str {
  public:
   constexpr Str() = default;
-  constexpr Str(const char* data, std::size_t size) : data_(data), size_(size) {}
+  MOORAGE_INLINE constexpr Str(const char* data, std::size_t size) : data_(data), size_(size) {}
   // NOLINTNEXTLINE(google-explicit-constructor): literals are the common case.
-  constexpr Str(const char* text) : data_(text), size_(length(text)) {}
+  MOORAGE_INLINE constexpr Str(const char* text) : data_(text), size_(length(text)) {}
 
-  constexpr const char* data() const { return data_; }
-  constexpr std::size_t size() const { return size_; }
-  constexpr bool empty() const { return size_ == 0; }
-  constexpr const char* begin() const { return data_; }
-  constexpr const char* end() const { return data_ + size_; }
+  MOORAGE_INLINE constexpr const char* data() const { return data_; }
+  MOORAGE_INLINE constexpr std::size_t size() const { return size_; }
+  MOORAGE_INLINE constexpr bool empty() const { return size_ == 0; }
+  MOORAGE_INLINE constexpr const char* begin() const { return data_; }
+  MOORAGE_INLINE constexpr const char* end() const { return data_ + size_; }
 
-  char operator[](std::size_t index) const {
+  MOORAGE_INLINE char operator[](std::size_t index) const {
     check(index < size_, "Str index out of range");
     return data_[index];
   }
@@ -66,10 +67,16 @@ class Str {
 
  private:
   static constexpr std::size_t length(const char* text) {
+#if defined(__GNUC__) || defined(__clang__)
+    // The C library's strlen at run time, folded for a literal: a loop here
+    // would run unoptimised for every template and message.
+    return __builtin_strlen(text);
+#else
     std::size_t n = 0;
     while (text[n] != '\0')
       ++n;
     return n;
+#endif
   }
 
   const char* data_ = "";

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "base/fault.h"
+#include "base/inline.h"
 #include "base/move.h"
 
 namespace moorage {
@@ -50,20 +51,20 @@ class Vec {
     std::free(data_);
   }
 
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
+  MOORAGE_INLINE std::size_t size() const { return size_; }
+  MOORAGE_INLINE bool empty() const { return size_ == 0; }
+  MOORAGE_INLINE T* begin() { return data_; }
+  MOORAGE_INLINE T* end() { return data_ + size_; }
+  MOORAGE_INLINE const T* begin() const { return data_; }
+  MOORAGE_INLINE const T* end() const { return data_ + size_; }
+  MOORAGE_INLINE T* data() { return data_; }
+  MOORAGE_INLINE const T* data() const { return data_; }
 
-  T& operator[](std::size_t index) {
+  MOORAGE_INLINE T& operator[](std::size_t index) {
     check(index < size_, "Vec index out of range");
     return data_[index];
   }
-  const T& operator[](std::size_t index) const {
+  MOORAGE_INLINE const T& operator[](std::size_t index) const {
     check(index < size_, "Vec index out of range");
     return data_[index];
   }

@@ -122,7 +122,15 @@ token::Result<TokenStream> read_crate_path(ParseStream& input, const TokenTree& 
   for (;;) {
     const TokenTree* name = input.peek();
     if (name == nullptr || !name->is_ident()) {
-      return input.error_expected("a path, as `crate = moorage` or `crate = \"moorage\"`");
+      static constexpr Str expected = "a path, as `crate = moorage` or `crate = \"moorage\"`";
+      // At the end of the arguments, the last `::` is what is wrong: the
+      // end of an attribute's arguments has no span of its own.
+      if (name == nullptr && !path.empty()) {
+        String message("unexpected end of input, expected ");
+        message += expected;
+        return Error::at(path.back().span(), moorage::move(message));
+      }
+      return input.error_expected(expected);
     }
     path.push_back(input.advance());
     if (!input.peek_punct("::")) return path;

@@ -10,14 +10,16 @@
 // `name`, which keep their own spans; `#` before anything else (`#[`, `#!`)
 // is plain punctuation.
 //
-// The template is never lexed here: one pass splits it into runs of fixed
-// text, the groups that hold an argument, and the arguments. A run of fixed
-// text (a group without arguments included) becomes one text run
-// (token/token_tree.h), which the compiler lexes itself; `quote_spanned`
+// A template is a string literal. It is never lexed here: one pass over
+// its `#`s and delimiters (found by the C library's strpbrk) splits it into
+// runs of fixed text, the groups that hold an argument, and the arguments.
+// A run of fixed text (a group without arguments included) becomes one text
+// run (token/token_tree.h), which the compiler lexes itself; `quote_spanned`
 // lexes the runs here instead, giving every fixed token the span asked for.
-// The split is so cheap that doing it at every call costs less than the
-// compile time that doing it in constant evaluation took. A malformed
-// template is an internal fault; every template runs in the tests.
+// The split costs less at every call than doing it in constant evaluation
+// cost the build. A malformed template is an internal fault; every template
+// runs in the tests, whose builds also check every character of it
+// (MOORAGE_CHECK_TEMPLATES).
 #pragma once
 
 #include <cstddef>
@@ -55,17 +57,17 @@ struct Arg {
 // ---- using a template -----------------------------------------------------------
 
 // The template's tokens: fixed text as text runs at the call site.
-token::TokenStream quote(Str text, std::initializer_list<Arg> args = {});
+token::TokenStream quote(const char* text, std::initializer_list<Arg> args = {});
 // The same as trees, never text runs: for the few generated tokens the core
 // reads back as syntax itself.
-token::TokenStream quote_trees(Str text, std::initializer_list<Arg> args = {});
+token::TokenStream quote_trees(const char* text, std::initializer_list<Arg> args = {});
 // Every fixed token at `span` instead of the call site.
-token::TokenStream quote_spanned(Str text, token::SpanId span,
+token::TokenStream quote_spanned(const char* text, token::SpanId span,
                                  std::initializer_list<Arg> args = {});
 // Appends the template's tokens to `out`: for building a stream piece by
 // piece, in loops.
-void append(token::TokenStream& out, Str text, std::initializer_list<Arg> args = {});
-void append_spanned(token::TokenStream& out, Str text, token::SpanId span,
+void append(token::TokenStream& out, const char* text, std::initializer_list<Arg> args = {});
+void append_spanned(token::TokenStream& out, const char* text, token::SpanId span,
                     std::initializer_list<Arg> args = {});
 
 // Rust source text as tokens at `span`: whole tokens, balanced groups, no

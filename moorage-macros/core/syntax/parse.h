@@ -85,6 +85,8 @@ Result<Node> parse_signature(ParseStream& input);
 // taken as the run of tokens up to what ends it (TypeTokens and the other
 // kinds of node_kinds.def); only its extent is looked at.
 Result<Node> skim_type(ParseStream& input);
+// A trait path in `impl`: a type that also ends at `for`.
+Result<Node> skim_trait_path(ParseStream& input);
 Result<Node> skim_bounds(ParseStream& input);
 Result<Node> skim_expr(ParseStream& input);
 Result<Node> skim_pat(ParseStream& input);

@@ -26,6 +26,9 @@ struct SkimStops {
   bool brace;        // a `{ ... }` group
   bool where;        // the keyword `where`
   bool impl_for;     // `for` not followed by `<`: the end of a trait path in `impl`
+  // Any `for` but a binder that starts a return type: a trait path in
+  // `impl` ends there even before `<`, as in `impl Tr for <T as U>::X`.
+  bool trait_for = false;
 };
 
 // Consumes the run and returns its end position; `depth` counts the open
@@ -33,6 +36,7 @@ struct SkimStops {
 std::uint32_t skim_run(ParseStream& input, const SkimStops& stops) {
   std::size_t depth = 0;
   bool after_path_sep = false;
+  bool after_arrow = false;
   for (;;) {
     const TokenTree* tree = input.peek();
     if (tree == nullptr) break;
@@ -45,14 +49,17 @@ std::uint32_t skim_run(ParseStream& input, const SkimStops& stops) {
       if (tree->is_group(Delimiter::Brace) && stops.brace) break;
       if (tree->is_ident("where") && stops.where) break;
       if (tree->is_ident("for") && stops.impl_for && !input.peek_punct("<", 1)) break;
+      if (tree->is_ident("for") && stops.trait_for && !after_arrow) break;
       if (tree->is_punct('>') && stops.angles == SkimAngles::All) break;
     }
     if (input.peek_punct("->")) {
       input.advance();
       input.advance();
       after_path_sep = false;
+      after_arrow = true;
       continue;
     }
+    after_arrow = false;
     if (input.peek_punct("::")) {
       input.advance();
       input.advance();
@@ -84,6 +91,12 @@ Result<Node> skim_into(ParseStream& input, NodeKind kind, const SkimStops& stops
 Result<Node> skim_type(ParseStream& input) {
   return skim_into(input, NodeKind::TypeTokens,
                    SkimStops{SkimAngles::All, true, true, true, true, true, true}, "type");
+}
+
+Result<Node> skim_trait_path(ParseStream& input) {
+  SkimStops stops{SkimAngles::All, true, true, true, true, true, true};
+  stops.trait_for = true;
+  return skim_into(input, NodeKind::TypeTokens, stops, "trait");
 }
 
 Result<Node> skim_bounds(ParseStream& input) {
@@ -119,8 +132,8 @@ Result<Node> skim_block(ParseStream& input) {
 
 const Grammar& macro_grammar() {
   static constexpr Grammar grammar{
-      skim_type, skim_type, skim_bounds, skim_expr, skim_expr, skim_pat, skim_block,
-      skim_type, nullptr,  skim_const_arg,
+      skim_type,       skim_type, skim_bounds,   skim_expr, skim_expr, skim_pat, skim_block,
+      skim_trait_path, nullptr,   skim_const_arg,
   };
   return grammar;
 }

@@ -32,11 +32,6 @@ String validate(Str source) {
   }
 }
 
-// NOT YET: in the builds that check every parse against the documented
-// layouts (MOORAGE_CHECK_LAYOUT, which CMake turns on), every block with a
-// trait is an internal fault: node_kinds.def gives ItemImpl a Path for the
-// trait, and the macro's grammar reads the trait as a run of tokens
-// (TypeTokens). The cases below hold what the hook must do once it parses.
 TEST(PinnedDropValidation, EveryCheckInItsOrder) {
   struct Case {
     const char* block;
@@ -51,11 +46,8 @@ TEST(PinnedDropValidation, EveryCheckInItsOrder) {
       // Names as the compiler reads them.
       {"impl r#PinnedDrop for Foo { fn r#drop(self: r#Pin<&mut Self>) {} }", "ok"},
       {"impl PinnedDrop for ::a::Foo { fn drop(self: Pin<&mut Self>) {} }", "ok"},
-      // NOT YET: the macro's grammar reads `PinnedDrop for <T as Tr>::Out`
-      // as the self type of an inherent block (the trait path's run of
-      // tokens does not stop at a `for` that a `<` follows), so this valid
-      // hook is refused with "may only be used on implementation for the
-      // `PinnedDrop` trait" at that text.
+      // The trait path ends at `for` even where a qualified self type
+      // follows it.
       {"impl PinnedDrop for <T as Tr>::Out { fn drop(self: Pin<&mut Self>) {} }", "ok"},
       {"#[pinned_drop] impl PinnedDrop for Foo {}",
        "duplicate #[pinned_drop] attribute @ `#[pinned_drop]`"},

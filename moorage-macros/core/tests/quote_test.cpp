@@ -69,8 +69,8 @@ TEST(Quote, FixedTextAtTheCallSiteIsTextRunsAroundTheArguments) {
   EXPECT_EQ(out[5].span(), token::call_site);
   EXPECT_EQ(out[5].span_open(), token::call_site);
   // The text runs borrow the template itself: nothing is copied per call.
-  const Str text = "impl #ty {}";
-  EXPECT_EQ(quote(text, {{"ty", ty}})[0].text().data(), text.data());
+  const char* text = "impl #ty {}";
+  EXPECT_EQ(quote(text, {{"ty", ty}})[0].text().data(), text);
   // As text, the stream reads as the template with the argument in place.
   EXPECT_EQ(test::compact(out), "implUnpinforFoo<T>{fnf(x:Foo<T>){}}");
   // A template with no argument is one run.

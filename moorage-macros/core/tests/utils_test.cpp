@@ -189,10 +189,7 @@ TEST(Lifetimes, TheNameClashesWithNoLifetimeTheItemWrites) {
       {"struct S { f: [Box<dyn for<'pinx> Fn(&'pinx u8)>; 2] }", "'pin_"},
       // Uses count as well as declarations.
       {"struct S<'a: 'pin>(&'a u8);", "'pin_"},
-      // NOT YET: a raw lifetime is the lifetime of its name (`'r#pin` is
-      // `'pin`, and declaring both is an error), but the lengthening
-      // compares the written text, keeps 'pin, and the generated types
-      // declare it twice.
+      // A raw lifetime is the lifetime of its name: `'r#pin` is `'pin`.
       {"struct S<'r#pin, T>(&'r#pin T);", "'pin_"},
   };
   for (const Case& c : cases) {

@@ -21,7 +21,8 @@ void lifetimes_collect(const TokenStream& tokens, Vec<Str>& names) {
       lifetimes_collect(tree.stream(), names);
     } else if (tree.is_punct('\'') && tree.spacing() == Spacing::Joint && i + 1 < tokens.size() &&
                tokens[i + 1].is_ident()) {
-      names.push_back(tokens[i + 1].text());
+      // `'r#pin` is the lifetime `'pin`.
+      names.push_back(tokens[i + 1].unraw());
     }
   }
 }
