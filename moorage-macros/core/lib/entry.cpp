@@ -35,6 +35,9 @@ TokenStream internal_error(Str what) {
 }
 
 TokenStream dispatch(std::uint32_t entry, Vec<TokenStream> streams) {
+#ifdef MOORAGE_TEST_ENTRIES
+  if (entry == kMoorageEntryFaultForTests) fault("a fault the tests asked for");
+#endif
   const std::size_t wanted = entry == kMoorageEntryDerive ? 1 : 2;
   if (entry > kMoorageEntryDerive) return internal_error("unknown entry");
   if (streams.size() != wanted) return internal_error("wrong number of token streams");

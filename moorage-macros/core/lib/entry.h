@@ -19,6 +19,11 @@ enum MoorageEntry : std::uint32_t {
   kMoorageEntryMoorage = 0,
   kMoorageEntryPinnedDrop = 1,
   kMoorageEntryDerive = 2,
+#ifdef MOORAGE_TEST_ENTRIES
+  // Raises an internal fault: how the tests reach the path that turns one
+  // into a compile error, which no input should reach.
+  kMoorageEntryFaultForTests = 0xfau,
+#endif
 };
 
 // Runs one macro call. `request` holds the input streams in the wire format

@@ -528,19 +528,13 @@ TEST(Entry, EveryFailureIsACompileErrorAtTheCallSite) {
 }
 
 TEST(Entry, AnInternalFaultIsACompileErrorAtTheCallSite) {
-  // The tests' build checks every parse against the layouts of
-  // node_kinds.def, and the macro's grammar takes the trait path of an
-  // implementation as a run of tokens where the layout of ItemImpl has a
-  // Path: any drop hook reaches that check.
-  const Answer answer =
-      expand(kMoorageEntryPinnedDrop,
-             request_for({"", "impl PinnedDrop for S { fn drop(self: Pin<&mut Self>) {} }"}));
+  // No input reaches a fault (the fuzzers look for one), so the tests' build
+  // has an entry that raises one.
+  const Answer answer = expand(kMoorageEntryFaultForTests, request_for({"", "struct S;"}));
   EXPECT_EQ(answer.status, 0);
-  EXPECT_RECORDS(
-      answer.records,
-      call_site_error(
-          "internal error in moorage: a parsed node breaks the layout its kind documents"),
-      "end");
+  EXPECT_RECORDS(answer.records,
+                 call_site_error("internal error in moorage: a fault the tests asked for"),
+                 "end");
 }
 
 TEST(Entry, WithoutAResponseToFillThereIsNothingToAnswer) {
