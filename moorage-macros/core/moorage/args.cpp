@@ -341,8 +341,7 @@ token::Result<Args> parse_args(const utils::Attributes& attrs) {
   if (!first.args) {
     // A `pin` attribute on the item that is not the one the front end
     // writes: the derive was applied by hand, or the marker misplaced.
-    return syntax::error_at(*pins[0],
-                            "#[pin] attribute may only be used on fields of structs or variants");
+    return syntax::error_at(*pins[0], pin_not_on_a_field);
   }
   return args_parse(*first.args, first.end);
 }

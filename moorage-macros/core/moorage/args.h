@@ -11,6 +11,11 @@
 
 namespace moorage::projection {
 
+// The error for a `#[pin]` anywhere but on a field: on the item, before
+// `#[moorage]` or after it, or on a variant.
+inline constexpr const char* pin_not_on_a_field =
+    "#[pin] attribute may only be used on fields of structs or variants";
+
 // How the `Unpin` implementation is generated.
 struct UnpinMode {
   enum Kind { Conditional, Unsafe, Negative };

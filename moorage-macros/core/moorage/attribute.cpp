@@ -32,8 +32,7 @@ token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenS
   for (const Node& attr : attrs)
     found.push_back(&attr);
   if (const Node* pin = utils::find(found, "pin")) {
-    return syntax::error_at(*pin,
-                            "#[pin] attribute may only be used on fields of structs or variants");
+    return syntax::error_at(*pin, pin_not_on_a_field);
   }
   if (const Node* again = utils::find(found, "moorage")) {
     return syntax::error_at(*again, "duplicate #[moorage] attribute");

@@ -29,10 +29,13 @@ Str validate_item_name(const Node& item, Str keyword) {
   return Str();
 }
 
-String validate_message(Str before, Str name, Str after) {
-  String text(before);
+// "method `other` is not a member of trait `PinnedDrop`", for a method,
+// const or type of that name.
+String validate_not_a_member(Str what, Str name) {
+  String text(what);
+  text += " `";
   text += name;
-  text += after;
+  text += "` is not a member of trait `PinnedDrop`";
   return text;
 }
 
@@ -105,8 +108,7 @@ token::Status validate_sig(Node& method) {
   SignatureView sig(method.expect(NodeKind::Signature));
   const TokenTree& name = sig.name().token();
   if (!name.is_name("drop")) {
-    return Error::at(name.span(), validate_message("method `", name.text(),
-                                                   "` is not a member of trait `PinnedDrop`"));
+    return Error::at(name.span(), validate_not_a_member("method", name.text()));
   }
 
   const Node& output = sig.output();
@@ -174,11 +176,11 @@ token::Status validate_impl(Node& block) {
     Node& item = *members[position];
     switch (item.kind()) {
       case NodeKind::ImplItemConst:
-        return syntax::error_at(item, validate_message("const `", validate_item_name(item, "const"),
-                                                       "` is not a member of trait `PinnedDrop`"));
+        return syntax::error_at(item,
+                                validate_not_a_member("const", validate_item_name(item, "const")));
       case NodeKind::ImplItemType:
-        return syntax::error_at(item, validate_message("type `", validate_item_name(item, "type"),
-                                                       "` is not a member of trait `PinnedDrop`"));
+        return syntax::error_at(item,
+                                validate_not_a_member("type", validate_item_name(item, "type")));
       case NodeKind::ItemFn:
         MOORAGE_TRY(validate_sig(item));
         if (position != 0) return syntax::error_at(item, "duplicate definitions with name `drop`");

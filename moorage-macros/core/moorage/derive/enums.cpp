@@ -76,8 +76,7 @@ token::Status validate_enum(Node& item) {
                               "#[moorage] attribute may not be used on enums with discriminants");
     }
     if (const Node* pin = utils::find(variant.attrs(), "pin")) {
-      return syntax::error_at(*pin,
-                              "#[pin] attribute may only be used on fields of structs or variants");
+      return syntax::error_at(*pin, pin_not_on_a_field);
     }
     if (const Node* fields = variant.fields(); fields && !syntax::fields_of(*fields).empty()) {
       has_field = true;
