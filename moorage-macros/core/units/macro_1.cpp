@@ -1,8 +1,14 @@
 // One translation unit of the library the macro crate links: build.rs
 // compiles every units/macro_*.cpp, and CMake builds the library from the
-// same files, so a name clash between two sources of one unit breaks both
-// builds at once. Sources keep their file-local helpers apart by prefixing
-// them with the file's name (`wire_`, `views_`, ...).
+// same files. A few large units build much faster than one per source.
+//
+// The rule that makes this safe: no two sources of one unit define a
+// file-local name (in an anonymous namespace) in the same namespace. A
+// clash is not always an error (functions of one name are overloads, and a
+// later source could quietly call an earlier one's), so sources prefix their
+// file-local helpers with their file's name (`wire_`, `views_`, ...), and
+// scripts/check-units holds every unit to the rule. It also compiles each
+// source on its own, so that every source includes what it uses.
 #include "base/fault.cpp"
 #include "base/string.cpp"
 #include "token/error.cpp"
