@@ -274,6 +274,8 @@ Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseCont
 Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx, bool& taken);
 Result<Node> expr_finish_operand(ParseStream& input, Node expr, Vec<Node>& attrs,
                                  ExprParseContext ctx);
+Result<Node> expr_parse_postfix(ParseStream& input, Node expr);
+Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx);
 
 Result<Node> expr_parse_list_element(ParseStream& input) {
   return parse_expr(input);
@@ -300,6 +302,50 @@ bool expr_take_range_op(ParseStream& input, Vec<Node>& parts) {
   return inclusive;
 }
 
+// The operator `op` after `lhs` and what it takes: a type after `as`, the
+// end of a range, or the right-hand operand. Each kind reads in a function
+// of its own, so that the frames an operand nests in stay small.
+Result<Node> expr_parse_cast(ParseStream& input, Node lhs) {
+  Vec<Node> parts;
+  parts.push_back(moorage::move(lhs));
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node type, parse_type_no_bounds(input));
+  parts.push_back(moorage::move(type));
+  return expr_node(NodeKind::ExprCast, moorage::move(parts));
+}
+
+Result<Node> expr_parse_range_rest(ParseStream& input, Node lhs, ExprParseContext ctx) {
+  Vec<Node> parts;
+  parts.push_back(moorage::move(lhs));
+  const bool inclusive = expr_take_range_op(input, parts);
+  MOORAGE_TRY(expr_parse_range_end(input, parts, inclusive, ctx));
+  return expr_node(NodeKind::ExprRange, moorage::move(parts));
+}
+
+Result<Node> expr_parse_operator(ParseStream& input, Node lhs, ExprBinOp op, ExprParseContext ctx) {
+  if (op.kind == ExprOpKind::cast) return expr_parse_cast(input, moorage::move(lhs));
+  if (op.kind == ExprOpKind::range) return expr_parse_range_rest(input, moorage::move(lhs), ctx);
+  // The operand's own level ends before an operator after it nests the
+  // next one in it: `a = b = c` counts a level per assignment here.
+  MOORAGE_DEPTH_GUARD(input);
+  Vec<Node> parts;
+  parts.push_back(moorage::move(lhs));
+  for (std::size_t i = 0; i < op.length; ++i)
+    parts.push_back(input.leaf());
+  // `let` chains only through `&&`.
+  if (op.prec != expr_prec_and) ctx.allow_let = false;
+  // Assignments associate to the right, everything else to the left.
+  const bool right = op.kind == ExprOpKind::assign || op.kind == ExprOpKind::compound;
+  MOORAGE_TRY_ASSIGN(Node rhs, expr_parse_assoc(input, right ? op.prec : op.prec + 1, ctx));
+  parts.push_back(moorage::move(rhs));
+  return expr_node(op.kind == ExprOpKind::assign ? NodeKind::ExprAssign : NodeKind::ExprBinary,
+                   moorage::move(parts));
+}
+
+[[gnu::noinline]] Error expr_chained_comparison(const ParseStream& input) {
+  return input.error("comparison operators cannot be chained");
+}
+
 Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprParseContext ctx) {
   ctx.stmt = false;
   bool compared = false;
@@ -308,73 +354,53 @@ Result<Node> expr_parse_binary(ParseStream& input, Node lhs, int min_prec, ExprP
   for (;;) {
     const ExprBinOp op = expr_peek_binop(input);
     if (op.prec == expr_prec_none || op.prec < min_prec) break;
-    if (op.prec == expr_prec_compare && compared) {
-      return input.error("comparison operators cannot be chained");
-    }
+    if (op.prec == expr_prec_compare && compared) return expr_chained_comparison(input);
     // Ranges do not associate: `a..b..c` leaves the second `..` unread.
     if (op.kind == ExprOpKind::range && ranged) break;
     if (!chain.link()) return DepthGuard::error(input);
-    Vec<Node> parts;
-    parts.push_back(moorage::move(lhs));
-    NodeKind kind = NodeKind::ExprBinary;
-    if (op.kind == ExprOpKind::cast) {
-      parts.push_back(input.leaf());
-      MOORAGE_TRY_ASSIGN(Node type, parse_type_no_bounds(input));
-      parts.push_back(moorage::move(type));
-      kind = NodeKind::ExprCast;
-    } else if (op.kind == ExprOpKind::range) {
-      const bool inclusive = expr_take_range_op(input, parts);
-      MOORAGE_TRY(expr_parse_range_end(input, parts, inclusive, ctx));
-      kind = NodeKind::ExprRange;
-    } else {
-      for (std::size_t i = 0; i < op.length; ++i)
-        parts.push_back(input.leaf());
-      // The operand's own level ends before an operator after it nests the
-      // next one in it: `a = b = c` counts a level per assignment here.
-      MOORAGE_DEPTH_GUARD(input);
-      ExprParseContext operand = ctx;
-      // `let` chains only through `&&`.
-      if (op.prec != expr_prec_and) operand.allow_let = false;
-      // Assignments associate to the right, everything else to the left.
-      const bool right = op.kind == ExprOpKind::assign || op.kind == ExprOpKind::compound;
-      MOORAGE_TRY_ASSIGN(Node rhs, expr_parse_assoc(input, right ? op.prec : op.prec + 1, operand));
-      parts.push_back(moorage::move(rhs));
-      if (op.kind == ExprOpKind::assign) kind = NodeKind::ExprAssign;
-    }
-    lhs = expr_node(kind, moorage::move(parts));
+    MOORAGE_TRY_ASSIGN(lhs, expr_parse_operator(input, moorage::move(lhs), op, ctx));
     compared = op.prec == expr_prec_compare;
     ranged = op.kind == ExprOpKind::range;
   }
   return lhs;
 }
 
+// A range with no start: `..`, `..b`, `..=b`. Its end nests in it without
+// a unary operand between them: `.. .. x`.
+Result<Node> expr_parse_open_range(ParseStream& input, Vec<Node>& attrs, ExprParseContext ctx) {
+  MOORAGE_DEPTH_GUARD(input);
+  const bool inclusive = expr_take_range_op(input, attrs);
+  MOORAGE_TRY(expr_parse_range_end(input, attrs, inclusive, ctx));
+  return expr_node(NodeKind::ExprRange, moorage::move(attrs));
+}
+
+// An invisible group where an operand starts, tried before a range or a
+// prefix operator is read through it; the unary form when it is no whole
+// expression.
+Result<Node> expr_parse_group_operand(ParseStream& input, Vec<Node>& attrs, ExprParseContext ctx) {
+  bool taken = false;
+  Result<Node> group = expr_parse_invisible(input, ctx, taken);
+  if (!taken) {
+    if (expr_peek_range(input)) return expr_parse_open_range(input, attrs, ctx);
+    return expr_parse_unary(input, moorage::move(attrs), ctx, false);
+  }
+  MOORAGE_TRY_ASSIGN(Node operand, moorage::move(group));
+  return expr_finish_operand(input, moorage::move(operand), attrs, ctx);
+}
+
+// What starts an expression: its first operand, prefix operators included.
+Result<Node> expr_parse_lhs(ParseStream& input, Vec<Node>& attrs, ExprParseContext ctx) {
+  if (input.peek_invisible() != nullptr) return expr_parse_group_operand(input, attrs, ctx);
+  if (expr_peek_range(input)) return expr_parse_open_range(input, attrs, ctx);
+  return expr_parse_unary(input, moorage::move(attrs), ctx, false);
+}
+
 // An expression with no operator looser than `min_prec` at its top.
 Result<Node> expr_parse_assoc(ParseStream& input, int min_prec, ExprParseContext ctx) {
   Vec<Node> attrs;
   MOORAGE_TRY(expr_parse_attrs(input, attrs));
-  Node lhs;
-  bool taken = false;
-  if (input.peek_invisible() != nullptr) {
-    // Before a range or a prefix operator is read through the group.
-    Result<Node> group = expr_parse_invisible(input, ctx, taken);
-    if (taken) {
-      MOORAGE_TRY_ASSIGN(Node operand, moorage::move(group));
-      MOORAGE_TRY_ASSIGN(lhs, expr_finish_operand(input, moorage::move(operand), attrs, ctx));
-    }
-  }
-  if (taken) {
-    if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
-  } else if (expr_peek_range(input)) {
-    // A range with no start: `..`, `..b`, `..=b`. Its end nests in it
-    // without a unary operand between them: `.. .. x`.
-    MOORAGE_DEPTH_GUARD(input);
-    const bool inclusive = expr_take_range_op(input, attrs);
-    MOORAGE_TRY(expr_parse_range_end(input, attrs, inclusive, ctx));
-    lhs = expr_node(NodeKind::ExprRange, moorage::move(attrs));
-  } else {
-    MOORAGE_TRY_ASSIGN(lhs, expr_parse_unary(input, moorage::move(attrs), ctx, false));
-    if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
-  }
+  MOORAGE_TRY_ASSIGN(Node lhs, expr_parse_lhs(input, attrs, ctx));
+  if (ctx.stmt && expr_is_block_like(lhs)) return lhs;
   return expr_parse_binary(input, moorage::move(lhs), min_prec, ctx);
 }
 
@@ -418,41 +444,41 @@ Result<Node> expr_parse_dot(ParseStream& input, Node receiver) {
   return expr_node(NodeKind::ExprMethodCall, moorage::move(parts));
 }
 
+// One trailer after `expr`: a call, an index, `?`, a field or a method.
+Result<Node> expr_parse_trailer(ParseStream& input, Node expr) {
+  if (input.peek_punct(".")) return expr_parse_dot(input, moorage::move(expr));
+  Vec<Node> parts;
+  parts.push_back(moorage::move(expr));
+  if (input.peek_punct("?")) {
+    parts.push_back(input.leaf());
+    return expr_node(NodeKind::ExprTry, moorage::move(parts));
+  }
+  if (input.peek_group(Delimiter::Parenthesis)) {
+    MOORAGE_TRY_ASSIGN(Node args, parse_comma_group(input, expr_parse_list_element));
+    parts.push_back(moorage::move(args));
+    return expr_node(NodeKind::ExprCall, moorage::move(parts));
+  }
+  const TokenTree& group = *input.peek();
+  ParseStream content = input.enter();
+  Vec<Node> inner;
+  MOORAGE_TRY_ASSIGN(Node subscript, parse_expr(content));
+  inner.push_back(moorage::move(subscript));
+  MOORAGE_TRY(content.expect_end());
+  parts.push_back(Node::group(group, moorage::move(inner)));
+  return expr_node(NodeKind::ExprIndex, moorage::move(parts));
+}
+
 // Calls, indexing, `?`, field and method access after an operand.
 Result<Node> expr_parse_postfix(ParseStream& input, Node expr) {
   ExprChainDepth chain(input);
   for (;;) {
     const bool dot = input.peek_punct(".") && !input.peek_punct("..");
-    const bool call = input.peek_group(Delimiter::Parenthesis);
-    const bool index = input.peek_group(Delimiter::Bracket);
-    const bool question = input.peek_punct("?");
-    if (!dot && !call && !index && !question) return expr;
+    if (!dot && !input.peek_group(Delimiter::Parenthesis) &&
+        !input.peek_group(Delimiter::Bracket) && !input.peek_punct("?")) {
+      return expr;
+    }
     if (!chain.link()) return DepthGuard::error(input);
-    if (dot) {
-      MOORAGE_TRY_ASSIGN(expr, expr_parse_dot(input, moorage::move(expr)));
-      continue;
-    }
-    Vec<Node> parts;
-    parts.push_back(moorage::move(expr));
-    if (question) {
-      parts.push_back(input.leaf());
-      expr = expr_node(NodeKind::ExprTry, moorage::move(parts));
-      continue;
-    }
-    if (call) {
-      MOORAGE_TRY_ASSIGN(Node args, parse_comma_group(input, expr_parse_list_element));
-      parts.push_back(moorage::move(args));
-      expr = expr_node(NodeKind::ExprCall, moorage::move(parts));
-      continue;
-    }
-    const TokenTree& group = *input.peek();
-    ParseStream content = input.enter();
-    Vec<Node> inner;
-    MOORAGE_TRY_ASSIGN(Node subscript, parse_expr(content));
-    inner.push_back(moorage::move(subscript));
-    MOORAGE_TRY(content.expect_end());
-    parts.push_back(Node::group(group, moorage::move(inner)));
-    expr = expr_node(NodeKind::ExprIndex, moorage::move(parts));
+    MOORAGE_TRY_ASSIGN(expr, expr_parse_trailer(input, moorage::move(expr)));
   }
 }
 
@@ -621,6 +647,13 @@ Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx, bool
   return expr_node(NodeKind::ExprGroup, moorage::move(parts));
 }
 
+[[gnu::noinline]] Error expr_expected_else(const ParseStream& input) {
+  Lookahead lookahead(input);
+  lookahead.peek_ident("if");
+  lookahead.peek_group(Delimiter::Brace, "`{`");
+  return lookahead.error();
+}
+
 // `if` ... `else if` ... `else` ...: read as a loop, each link waiting for
 // its `else` branch, then nested from the last link back.
 Result<Node> expr_parse_if(ParseStream& input) {
@@ -641,15 +674,10 @@ Result<Node> expr_parse_if(ParseStream& input) {
     links.push_back(moorage::move(link));
     if (!more) break;
     if (input.peek_ident("if")) continue;
-    if (input.peek_group(Delimiter::Brace)) {
-      MOORAGE_TRY_ASSIGN(tail, parse_expr_block(input));
-      has_tail = true;
-      break;
-    }
-    Lookahead lookahead(input);
-    lookahead.peek_ident("if");
-    lookahead.peek_group(Delimiter::Brace, "`{`");
-    return lookahead.error();
+    if (!input.peek_group(Delimiter::Brace)) return expr_expected_else(input);
+    MOORAGE_TRY_ASSIGN(tail, parse_expr_block(input));
+    has_tail = true;
+    break;
   }
   if (!has_tail) {
     tail = moorage::move(links.back());
@@ -661,6 +689,10 @@ Result<Node> expr_parse_if(ParseStream& input) {
     links.pop_back();
   }
   return tail;
+}
+
+[[gnu::noinline]] Error expr_expected_comma(const ParseStream& input) {
+  return input.error_expected("`,`");
 }
 
 // `pat (if guard)? => body ,?`
@@ -682,7 +714,7 @@ Result<Node> expr_parse_arm(ParseStream& input) {
   children.push_back(moorage::move(body));
   // The comma may go after a block-like body, and after the last arm.
   if (!input.eat_punct(",", children) && !complete && !input.empty()) {
-    return input.error_expected("`,`");
+    return expr_expected_comma(input);
   }
   return arm;
 }
@@ -863,57 +895,123 @@ bool expr_peek_closure(const ParseStream& input, std::size_t n) {
   return input.peek_punct("|", n);
 }
 
-// An expression starting with an identifier: a keyword form or a path.
-// `async` and `try` are keywords only before what their keyword forms
-// take; anywhere else they are 2015 names.
-Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
+// What an identifier opens where an operand starts. `async` and `try` are
+// keywords only before what their keyword forms take; anywhere else they
+// are 2015 names.
+enum class ExprWord {
+  Path,
+  Lit,
+  Infer,
+  If,
+  Match,
+  Loop,
+  While,
+  For,
+  Closure,
+  Unsafe,
+  Const,
+  Async,
+  TryBlock,
+  Return,
+  Break,
+  Continue,
+  Yield,
+  Let,
+  None,
+};
+
+ExprWord expr_classify_word(const ParseStream& input) {
   const TokenTree& word = *input.peek();
-  if (word.is_raw()) return expr_parse_path(input, ctx);
-  const Str text = word.text();
-  if (text == "true" || text == "false") return expr_take_leaf(input, NodeKind::ExprLit);
-  if (text == "_") return expr_take_leaf(input, NodeKind::ExprInfer);
-  if (text == "if") return expr_parse_if(input);
-  if (text == "match") return expr_parse_match(input);
-  if (text == "loop") return expr_parse_loop(input, {});
-  if (text == "while") return expr_parse_while(input, {});
-  if (text == "for") {
-    if (input.peek_punct("<", 1)) return expr_parse_closure(input, ctx);
-    return expr_parse_for(input, {});
+  if (word.is_raw()) return ExprWord::Path;
+  static constexpr struct {
+    Str text;
+    ExprWord form;
+  } keywords[] = {
+      {"true", ExprWord::Lit},          {"false", ExprWord::Lit},
+      {"_", ExprWord::Infer},           {"if", ExprWord::If},
+      {"match", ExprWord::Match},       {"loop", ExprWord::Loop},
+      {"while", ExprWord::While},       {"unsafe", ExprWord::Unsafe},
+      {"static", ExprWord::Closure},    {"move", ExprWord::Closure},
+      {"return", ExprWord::Return},     {"break", ExprWord::Break},
+      {"continue", ExprWord::Continue}, {"yield", ExprWord::Yield},
+      {"let", ExprWord::Let},
+  };
+  for (const auto& keyword : keywords) {
+    if (word.is_ident(keyword.text)) return keyword.form;
   }
-  if (text == "unsafe") return expr_parse_keyword_block(input, NodeKind::ExprUnsafe);
-  if (text == "const") {
-    if (input.peek_group(Delimiter::Brace, 1)) {
-      return expr_parse_keyword_block(input, NodeKind::ExprConst);
-    }
-    return expr_parse_closure(input, ctx);
+  if (word.is_ident("for")) return input.peek_punct("<", 1) ? ExprWord::Closure : ExprWord::For;
+  if (word.is_ident("const")) {
+    return input.peek_group(Delimiter::Brace, 1) ? ExprWord::Const : ExprWord::Closure;
   }
-  if (text == "async") {
+  if (word.is_ident("async")) {
     const std::size_t after = input.peek_ident("move", 1) ? 2 : 1;
-    if (input.peek_group(Delimiter::Brace, after)) {
-      return expr_parse_keyword_block(input, NodeKind::ExprAsync);
-    }
-    if (expr_peek_closure(input, 0)) return expr_parse_closure(input, ctx);
-    return expr_parse_path(input, ctx);
+    if (input.peek_group(Delimiter::Brace, after)) return ExprWord::Async;
+    return expr_peek_closure(input, 0) ? ExprWord::Closure : ExprWord::Path;
   }
-  if (text == "static" || text == "move") return expr_parse_closure(input, ctx);
-  if (text == "try" && input.peek_group(Delimiter::Brace, 1)) {
-    return expr_parse_keyword_block(input, NodeKind::ExprTryBlock);
-  }
-  if (text == "return") return expr_parse_jump(input, NodeKind::ExprReturn, ctx);
-  if (text == "break") return expr_parse_jump(input, NodeKind::ExprBreak, ctx);
-  if (text == "continue") return expr_parse_jump(input, NodeKind::ExprContinue, ctx);
-  if (text == "yield") return expr_parse_jump(input, NodeKind::ExprYield, ctx);
-  if (text == "let") {
-    if (!ctx.allow_let) return input.error("expected expression, found `let` statement");
-    return expr_parse_let(input, ctx);
-  }
-  if (!is_keyword(text) || expr_is_path_keyword(text)) return expr_parse_path(input, ctx);
+  if (word.is_ident("try") && input.peek_group(Delimiter::Brace, 1)) return ExprWord::TryBlock;
+  if (!is_keyword(word.text()) || expr_is_path_keyword(word.text())) return ExprWord::Path;
+  return ExprWord::None;
+}
+
+[[gnu::noinline]] Error expr_let_error(const ParseStream& input) {
+  return input.error("expected expression, found `let` statement");
+}
+
+[[gnu::noinline]] Error expr_expected_expression(const ParseStream& input) {
   return input.error_expected("expression");
+}
+
+// An expression starting with an identifier: a keyword form or a path.
+// The forms are told apart first, so that the frame that stays on the
+// stack while an operand nests holds no more than the dispatch.
+Result<Node> expr_parse_word(ParseStream& input, ExprParseContext ctx) {
+  switch (expr_classify_word(input)) {
+    case ExprWord::Path:
+      return expr_parse_path(input, ctx);
+    case ExprWord::Lit:
+      return expr_take_leaf(input, NodeKind::ExprLit);
+    case ExprWord::Infer:
+      return expr_take_leaf(input, NodeKind::ExprInfer);
+    case ExprWord::If:
+      return expr_parse_if(input);
+    case ExprWord::Match:
+      return expr_parse_match(input);
+    case ExprWord::Loop:
+      return expr_parse_loop(input, Vec<Node>());
+    case ExprWord::While:
+      return expr_parse_while(input, Vec<Node>());
+    case ExprWord::For:
+      return expr_parse_for(input, Vec<Node>());
+    case ExprWord::Closure:
+      return expr_parse_closure(input, ctx);
+    case ExprWord::Unsafe:
+      return expr_parse_keyword_block(input, NodeKind::ExprUnsafe);
+    case ExprWord::Const:
+      return expr_parse_keyword_block(input, NodeKind::ExprConst);
+    case ExprWord::Async:
+      return expr_parse_keyword_block(input, NodeKind::ExprAsync);
+    case ExprWord::TryBlock:
+      return expr_parse_keyword_block(input, NodeKind::ExprTryBlock);
+    case ExprWord::Return:
+      return expr_parse_jump(input, NodeKind::ExprReturn, ctx);
+    case ExprWord::Break:
+      return expr_parse_jump(input, NodeKind::ExprBreak, ctx);
+    case ExprWord::Continue:
+      return expr_parse_jump(input, NodeKind::ExprContinue, ctx);
+    case ExprWord::Yield:
+      return expr_parse_jump(input, NodeKind::ExprYield, ctx);
+    case ExprWord::Let:
+      if (!ctx.allow_let) return expr_let_error(input);
+      return expr_parse_let(input, ctx);
+    case ExprWord::None:
+      break;
+  }
+  return expr_expected_expression(input);
 }
 
 Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
   const TokenTree* tree = input.peek();
-  if (tree == nullptr) return input.error_expected("expression");
+  if (tree == nullptr) return expr_expected_expression(input);
   if (input.peek_lifetime()) return expr_parse_labeled(input);
   switch (tree->kind()) {
     case TokenTree::Kind::Group:
@@ -923,7 +1021,7 @@ Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
         case Delimiter::Bracket:
           return expr_parse_array(input);
         case Delimiter::Brace:
-          return expr_parse_block(input, {});
+          return expr_parse_block(input, Vec<Node>());
         case Delimiter::None:
           break;
       }
@@ -939,7 +1037,7 @@ Result<Node> expr_parse_primary(ParseStream& input, ExprParseContext ctx) {
     case TokenTree::Kind::TextRun:
       break;
   }
-  return input.error_expected("expression");
+  return expr_expected_expression(input);
 }
 
 // The trailers of an operand, and the attributes in front of it. A `let`
@@ -956,27 +1054,14 @@ Result<Node> expr_finish_operand(ParseStream& input, Node expr, Vec<Node>& attrs
   return expr;
 }
 
-// Prefix operators, then an operand with its trailers: one level of
-// nesting. Outer attributes belong to the outermost node built here: `#[a]
-// x.f()` puts them on the method call, `#[a] -x` on the negation.
-Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseContext ctx,
-                              bool try_group) {
-  MOORAGE_DEPTH_GUARD(input);
-  MOORAGE_TRY(expr_parse_attrs(input, attrs));
-  if (try_group && input.peek_invisible() != nullptr) {
-    bool taken = false;
-    Result<Node> group = expr_parse_invisible(input, ctx, taken);
-    if (taken) {
-      MOORAGE_TRY_ASSIGN(Node operand, moorage::move(group));
-      return expr_finish_operand(input, moorage::move(operand), attrs, ctx);
-    }
-  }
-  ExprParseContext operand = ctx;
-  operand.allow_let = false;
-  operand.stmt = false;
+// `&`, `&mut`, `&raw const`, `*`, `!` or `-`, and its operand.
+Result<Node> expr_parse_prefix(ParseStream& input, Vec<Node> attrs, ExprParseContext ctx) {
+  ctx.allow_let = false;
+  ctx.stmt = false;
+  NodeKind kind = NodeKind::ExprUnary;
   if (input.peek_punct("&")) {
     // `&&x` arrives as two joint `&`: each takes one reference.
-    NodeKind kind = NodeKind::ExprReference;
+    kind = NodeKind::ExprReference;
     attrs.push_back(input.leaf());
     if (input.peek_ident("raw") && (input.peek_ident("const", 1) || input.peek_ident("mut", 1))) {
       attrs.push_back(input.leaf());
@@ -985,18 +1070,34 @@ Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseCont
     } else {
       input.eat_keyword("mut", attrs);
     }
-    MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
-    attrs.push_back(moorage::move(value));
-    return expr_node(kind, moorage::move(attrs));
-  }
-  if (input.peek_punct("*") || input.peek_punct("!") || input.peek_punct("-")) {
+  } else {
     attrs.push_back(input.leaf());
-    MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, {}, operand));
-    attrs.push_back(moorage::move(value));
-    return expr_node(NodeKind::ExprUnary, moorage::move(attrs));
   }
+  MOORAGE_TRY_ASSIGN(Node value, expr_parse_unary(input, Vec<Node>(), ctx));
+  attrs.push_back(moorage::move(value));
+  return expr_node(kind, moorage::move(attrs));
+}
+
+Result<Node> expr_parse_operand(ParseStream& input, Vec<Node>& attrs, ExprParseContext ctx) {
   MOORAGE_TRY_ASSIGN(Node expr, expr_parse_primary(input, ctx));
   return expr_finish_operand(input, moorage::move(expr), attrs, ctx);
+}
+
+// Prefix operators, then an operand with its trailers: one level of
+// nesting. Outer attributes belong to the outermost node built here: `#[a]
+// x.f()` puts them on the method call, `#[a] -x` on the negation.
+Result<Node> expr_parse_unary(ParseStream& input, Vec<Node> attrs, ExprParseContext ctx,
+                              bool try_group) {
+  MOORAGE_DEPTH_GUARD(input);
+  MOORAGE_TRY(expr_parse_attrs(input, attrs));
+  if (try_group && input.peek_invisible() != nullptr) {
+    return expr_parse_group_operand(input, attrs, ctx);
+  }
+  if (input.peek_punct("&") || input.peek_punct("*") || input.peek_punct("!") ||
+      input.peek_punct("-")) {
+    return expr_parse_prefix(input, moorage::move(attrs), ctx);
+  }
+  return expr_parse_operand(input, attrs, ctx);
 }
 
 }  // namespace

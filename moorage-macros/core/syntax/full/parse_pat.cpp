@@ -246,6 +246,103 @@ bool pat_peek_group(const ParseStream& input) {
            after.peek_group(Delimiter::Brace) || pat_peek_macro_bang(after, 0));
 }
 
+[[gnu::noinline]] Error pat_expected(const ParseStream& input) {
+  return input.error_expected("pattern");
+}
+
+// `&p`, `&mut p`; `&&p` arrives as two joint `&`: each takes one reference.
+Result<Node> pat_parse_reference(ParseStream& input) {
+  Vec<Node> parts;
+  parts.push_back(input.leaf());
+  input.eat_keyword("mut", parts);
+  MOORAGE_TRY_ASSIGN(Node inner, parse_pat_no_top_alt(input));
+  parts.push_back(moorage::move(inner));
+  return pat_node(NodeKind::PatReference, moorage::move(parts));
+}
+
+// `..=5` and `..5` have no start; a bare `..` is the rest.
+Result<Node> pat_parse_dots(ParseStream& input) {
+  const bool open = input.peek_punct("..=") || input.peek_punct("...");
+  ParseStream after = input.fork();
+  after.advance();
+  after.advance();
+  if (open || pat_peek_range_bound(after)) return pat_parse_range(input, Vec<Node>());
+  Vec<Node> parts;
+  parts.push_back(input.leaf());
+  parts.push_back(input.leaf());
+  return pat_node(NodeKind::PatRest, moorage::move(parts));
+}
+
+Result<Node> pat_parse_single(ParseStream& input, NodeKind kind) {
+  Vec<Node> parts;
+  parts.push_back(input.leaf());
+  return pat_node(kind, moorage::move(parts));
+}
+
+Result<Node> pat_parse_box(ParseStream& input) {
+  Vec<Node> parts;
+  parts.push_back(input.leaf());
+  MOORAGE_TRY_ASSIGN(Node inner, parse_pat_no_top_alt(input));
+  parts.push_back(moorage::move(inner));
+  return pat_node(NodeKind::PatBox, moorage::move(parts));
+}
+
+Result<Node> pat_parse_literal(ParseStream& input) {
+  return pat_maybe_range(input, pat_parse_lit(input));
+}
+
+// Every form but a whole invisible group: one level of nesting.
+Result<Node> pat_parse_through(ParseStream& input) {
+  MOORAGE_DEPTH_GUARD(input);
+  const TokenTree* tree = input.peek();
+  if (tree == nullptr) return pat_expected(input);
+  switch (tree->kind()) {
+    case TokenTree::Kind::Group:
+      if (tree->is_group(Delimiter::Parenthesis)) return pat_parse_paren(input);
+      if (tree->is_group(Delimiter::Bracket)) return pat_parse_slice(input);
+      break;
+    case TokenTree::Kind::Literal:
+      return pat_parse_literal(input);
+    case TokenTree::Kind::Punct:
+      if (input.peek_punct("-") && pat_peek_literal(input, 1)) return pat_parse_literal(input);
+      if (tree->is_punct('&')) return pat_parse_reference(input);
+      if (pat_peek_range_op(input)) return pat_parse_dots(input);
+      if (pat_peek_path_start(input, 0)) return pat_parse_path(input);
+      break;
+    case TokenTree::Kind::Ident:
+      if (tree->is_ident("_")) return pat_parse_single(input, NodeKind::PatWild);
+      if (tree->is_ident("true") || tree->is_ident("false")) return pat_parse_literal(input);
+      if (tree->is_ident("ref") || tree->is_ident("mut")) return pat_parse_ident(input);
+      if (tree->is_ident("box")) return pat_parse_box(input);
+      if (pat_peek_path_start(input, 0)) return pat_parse_word(input);
+      break;
+    case TokenTree::Kind::TextRun:
+      break;
+  }
+  return pat_expected(input);
+}
+
+Result<Node> pat_parse_group(ParseStream& input) {
+  Result<Node> group = parse_invisible(input, parse_pat, GroupAs::Pat);
+  if (!group.ok()) {
+    if (group.error().kind() == Error::Kind::TooDeep) return group;
+    return pat_parse_through(input);
+  }
+  Vec<Node> parts;
+  parts.push_back(*moorage::move(group));
+  return pat_node(NodeKind::PatGroup, moorage::move(parts));
+}
+
+// The alternatives after the first one, `first` among them.
+Result<Node> pat_parse_alternatives(ParseStream& input, Vec<Node> parts) {
+  while (input.peek_punct("|") && !input.peek_punct("||") && !input.peek_punct("|=")) {
+    parts.push_back(input.leaf());
+    MOORAGE_TRY_ASSIGN(Node next, parse_pat_no_top_alt(input));
+    parts.push_back(moorage::move(next));
+  }
+  return pat_node(NodeKind::PatOr, moorage::move(parts));
+}
+
 }  // namespace
 
 Result<Node> parse_pat(ParseStream& input) {
@@ -254,88 +351,15 @@ Result<Node> parse_pat(ParseStream& input) {
   const bool leading = input.peek_punct("|") && !input.peek_punct("||");
   if (leading) parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node first, parse_pat_no_top_alt(input));
+  const bool more = input.peek_punct("|") && !input.peek_punct("||") && !input.peek_punct("|=");
+  if (!leading && !more) return first;
   parts.push_back(moorage::move(first));
-  while (input.peek_punct("|") && !input.peek_punct("||") && !input.peek_punct("|=")) {
-    parts.push_back(input.leaf());
-    MOORAGE_TRY_ASSIGN(Node next, parse_pat_no_top_alt(input));
-    parts.push_back(moorage::move(next));
-  }
-  if (parts.size() == 1) return moorage::move(parts[0]);
-  return pat_node(NodeKind::PatOr, moorage::move(parts));
+  return pat_parse_alternatives(input, moorage::move(parts));
 }
 
 Result<Node> parse_pat_no_top_alt(ParseStream& input) {
-  if (pat_peek_group(input)) {
-    Result<Node> group = parse_invisible(input, parse_pat, GroupAs::Pat);
-    if (group.ok()) {
-      Vec<Node> parts;
-      parts.push_back(*moorage::move(group));
-      return pat_node(NodeKind::PatGroup, moorage::move(parts));
-    }
-    if (group.error().kind() == Error::Kind::TooDeep) return moorage::move(group).error();
-  }
-  MOORAGE_DEPTH_GUARD(input);
-  const TokenTree* tree = input.peek();
-  if (tree == nullptr) return input.error_expected("pattern");
-  switch (tree->kind()) {
-    case TokenTree::Kind::Group:
-      if (tree->is_group(Delimiter::Parenthesis)) return pat_parse_paren(input);
-      if (tree->is_group(Delimiter::Bracket)) return pat_parse_slice(input);
-      break;
-    case TokenTree::Kind::Literal:
-      return pat_maybe_range(input, pat_parse_lit(input));
-    case TokenTree::Kind::Punct: {
-      if (input.peek_punct("-") && pat_peek_literal(input, 1)) {
-        return pat_maybe_range(input, pat_parse_lit(input));
-      }
-      if (tree->is_punct('&')) {
-        // `&&p` arrives as two joint `&`: each takes one reference.
-        Vec<Node> parts;
-        parts.push_back(input.leaf());
-        input.eat_keyword("mut", parts);
-        MOORAGE_TRY_ASSIGN(Node inner, parse_pat_no_top_alt(input));
-        parts.push_back(moorage::move(inner));
-        return pat_node(NodeKind::PatReference, moorage::move(parts));
-      }
-      if (pat_peek_range_op(input)) {
-        // `..=5` and `..5` have no start; a bare `..` is the rest.
-        const bool open = input.peek_punct("..=") || input.peek_punct("...");
-        ParseStream after = input.fork();
-        after.advance();
-        after.advance();
-        if (open || pat_peek_range_bound(after)) return pat_parse_range(input, {});
-        Vec<Node> parts;
-        parts.push_back(input.leaf());
-        parts.push_back(input.leaf());
-        return pat_node(NodeKind::PatRest, moorage::move(parts));
-      }
-      if (pat_peek_path_start(input, 0)) return pat_parse_path(input);
-      break;
-    }
-    case TokenTree::Kind::Ident: {
-      if (tree->is_ident("_")) {
-        Vec<Node> parts;
-        parts.push_back(input.leaf());
-        return pat_node(NodeKind::PatWild, moorage::move(parts));
-      }
-      if (tree->is_ident("true") || tree->is_ident("false")) {
-        return pat_maybe_range(input, pat_parse_lit(input));
-      }
-      if (tree->is_ident("ref") || tree->is_ident("mut")) return pat_parse_ident(input);
-      if (tree->is_ident("box")) {
-        Vec<Node> parts;
-        parts.push_back(input.leaf());
-        MOORAGE_TRY_ASSIGN(Node inner, parse_pat_no_top_alt(input));
-        parts.push_back(moorage::move(inner));
-        return pat_node(NodeKind::PatBox, moorage::move(parts));
-      }
-      if (pat_peek_path_start(input, 0)) return pat_parse_word(input);
-      break;
-    }
-    case TokenTree::Kind::TextRun:
-      break;
-  }
-  return input.error_expected("pattern");
+  if (pat_peek_group(input)) return pat_parse_group(input);
+  return pat_parse_through(input);
 }
 
 }  // namespace moorage::syntax

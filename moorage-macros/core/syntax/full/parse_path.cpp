@@ -155,30 +155,12 @@ Node* path_binding_segment(Node& ty) {
   return &segment;
 }
 
-Result<Node> path_parse_generic_arg(ParseStream& input) {
+// A type as a generic argument, or the binding `Item = T` or constraint
+// `Item: Bound` that it turns out to name.
+Result<Node> path_parse_type_arg(ParseStream& input, bool through) {
   Node arg(NodeKind::GenericArg);
   Vec<Node>& children = arg.children();
-  if (input.peek_lifetime()) {
-    MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
-    children.push_back(moorage::move(lifetime));
-    return arg;
-  }
-  const bool invisible = input.peek_invisible() != nullptr;
-  if (invisible) {
-    Result<Node> group = path_parse_invisible_arg(input);
-    if (group.ok()) {
-      children.push_back(*moorage::move(group));
-      return arg;
-    }
-    if (group.error().kind() == Error::Kind::TooDeep) return moorage::move(group).error();
-  }
-  if (path_peek_literal(input, 0) || input.peek_group(Delimiter::Brace) ||
-      (input.peek_punct("-") && path_peek_literal(input, 1))) {
-    MOORAGE_TRY_ASSIGN(Node expr, path_parse_const_arg(input));
-    children.push_back(moorage::move(expr));
-    return arg;
-  }
-  MOORAGE_TRY_ASSIGN(Node ty, invisible ? parse_type_through(input) : parse_type(input));
+  MOORAGE_TRY_ASSIGN(Node ty, through ? parse_type_through(input) : parse_type(input));
   const bool binding = input.peek_punct("=") && !input.peek_punct("==");
   const bool constraint = input.peek_punct(":") && !input.peek_punct("::");
   Node* segment = binding || constraint ? path_binding_segment(ty) : nullptr;
@@ -196,6 +178,34 @@ Result<Node> path_parse_generic_arg(ParseStream& input) {
     MOORAGE_TRY(parse_bounds(input, children));
   }
   return arg;
+}
+
+// One of the forms that are not a type, as the only child of a GenericArg.
+Result<Node> path_wrap_arg(Result<Node> value) {
+  MOORAGE_TRY_ASSIGN(Node node, moorage::move(value));
+  Node arg(NodeKind::GenericArg);
+  arg.children().push_back(moorage::move(node));
+  return arg;
+}
+
+// A fragment as an argument: a whole type or expression keeps its group;
+// anything else reads through it.
+Result<Node> path_parse_group_arg(ParseStream& input) {
+  Result<Node> group = path_parse_invisible_arg(input);
+  if (group.ok() || group.error().kind() == Error::Kind::TooDeep) {
+    return path_wrap_arg(moorage::move(group));
+  }
+  return path_parse_type_arg(input, true);
+}
+
+Result<Node> path_parse_generic_arg(ParseStream& input) {
+  if (input.peek_lifetime()) return path_wrap_arg(parse_lifetime(input));
+  if (input.peek_invisible() != nullptr) return path_parse_group_arg(input);
+  if (path_peek_literal(input, 0) || input.peek_group(Delimiter::Brace) ||
+      (input.peek_punct("-") && path_peek_literal(input, 1))) {
+    return path_wrap_arg(path_parse_const_arg(input));
+  }
+  return path_parse_type_arg(input, false);
 }
 
 // The n-th token can start the path of a bound.
@@ -246,12 +256,10 @@ Result<Node> parse_path(ParseStream& input, PathStyle style) {
   return path;
 }
 
-Status parse_qpath(ParseStream& input, PathStyle style, Vec<Node>& into) {
-  if (!input.peek_punct("<")) {
-    MOORAGE_TRY_ASSIGN(Node path, parse_path(input, style));
-    into.push_back(moorage::move(path));
-    return token::Ok{};
-  }
+namespace {
+
+// `<T as Tr>::a::b` or `<T>::a`: a qualified self and the path after it.
+Status path_parse_qself(ParseStream& input, PathStyle style, Vec<Node>& into) {
   // `<<T as A>::B as C>::D` nests types without any other construct.
   MOORAGE_DEPTH_GUARD(input);
   Node qself(NodeKind::QSelf);
@@ -272,6 +280,15 @@ Status parse_qpath(ParseStream& input, PathStyle style, Vec<Node>& into) {
   if (!input.peek_punct("::")) return input.error_expected("`::`");
   MOORAGE_TRY_ASSIGN(Node path, parse_path(input, style));
   into.push_back(moorage::move(qself));
+  into.push_back(moorage::move(path));
+  return token::Ok{};
+}
+
+}  // namespace
+
+Status parse_qpath(ParseStream& input, PathStyle style, Vec<Node>& into) {
+  if (input.peek_punct("<")) return path_parse_qself(input, style, into);
+  MOORAGE_TRY_ASSIGN(Node path, parse_path(input, style));
   into.push_back(moorage::move(path));
   return token::Ok{};
 }

@@ -195,6 +195,29 @@ Status parse_stmts(ParseStream& input, Vec<Node>& into) {
   return token::Ok{};
 }
 
+namespace {
+
+Result<Node> stmt_parse_item(ParseStream& input) {
+  Node stmt(NodeKind::StmtItem);
+  MOORAGE_TRY_ASSIGN(Node item, parse_item(input));
+  stmt.children().push_back(moorage::move(item));
+  return stmt;
+}
+
+Result<Node> stmt_parse_expr(ParseStream& input) {
+  bool complete = false;
+  Node stmt(NodeKind::StmtExpr);
+  MOORAGE_TRY_ASSIGN(Node expr, parse_expr_statement(input, complete));
+  stmt.children().push_back(moorage::move(expr));
+  // Only the last statement of a block, or a block-like one, goes without `;`.
+  if (!input.eat_punct(";", stmt.children()) && !complete && !input.empty()) {
+    return input.error_expected("`;`");
+  }
+  return stmt;
+}
+
+}  // namespace
+
 Result<Node> parse_stmt(ParseStream& input) {
   if (input.peek_punct(";")) {
     Node empty(NodeKind::StmtEmpty);
@@ -202,12 +225,7 @@ Result<Node> parse_stmt(ParseStream& input) {
     return empty;
   }
   const std::size_t start = stmt_skip_outer_attrs(input);
-  if (stmt_starts_item(input, start)) {
-    Node stmt(NodeKind::StmtItem);
-    MOORAGE_TRY_ASSIGN(Node item, parse_item(input));
-    stmt.children().push_back(moorage::move(item));
-    return stmt;
-  }
+  if (stmt_starts_item(input, start)) return stmt_parse_item(input);
   if (input.peek_ident("let", start)) return stmt_parse_local(input);
   // A fragment that starts the statement with a macro call is a `$e:expr`
   // one: an expression statement.
@@ -216,15 +234,7 @@ Result<Node> parse_stmt(ParseStream& input) {
       stmt_macro_stands_alone(input, group)) {
     return stmt_parse_macro(input);
   }
-  bool complete = false;
-  MOORAGE_TRY_ASSIGN(Node expr, parse_expr_statement(input, complete));
-  Node stmt(NodeKind::StmtExpr);
-  stmt.children().push_back(moorage::move(expr));
-  // Only the last statement of a block, or a block-like one, goes without `;`.
-  if (!input.eat_punct(";", stmt.children()) && !complete && !input.empty()) {
-    return input.error_expected("`;`");
-  }
-  return stmt;
+  return stmt_parse_expr(input);
 }
 
 }  // namespace moorage::syntax

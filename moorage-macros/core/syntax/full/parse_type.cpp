@@ -185,29 +185,27 @@ Result<Node> type_parse_for(ParseStream& input, bool allow_plus) {
   return type_parse_bounded(input, Node(NodeKind::TypeTraitObject), allow_plus);
 }
 
-// A path, a macro call `m!(...)`, or a 2015 trait object `Trait + Send`.
-Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
-  Node ty(NodeKind::TypePath);
-  MOORAGE_TRY(parse_qpath(input, PathStyle::Type, ty.children()));
-  const bool qualified = ty.children().size() == 2;
-  if (!qualified && input.peek_punct("!") && !input.peek_punct("!=")) {
-    Node mac(NodeKind::Macro);
-    mac.children().push_back(moorage::move(ty.at(0)));
-    mac.children().push_back(input.leaf());
-    const TokenTree* group = input.peek();
-    if (group == nullptr || !group->is_group()) {
-      Lookahead lookahead(input);
-      lookahead.peek_group(Delimiter::Parenthesis, "`(`");
-      lookahead.peek_group(Delimiter::Bracket, "`[`");
-      lookahead.peek_group(Delimiter::Brace, "`{`");
-      return lookahead.error();
-    }
-    mac.children().push_back(input.leaf());
-    Node macro_type(NodeKind::TypeMacro);
-    macro_type.children().push_back(moorage::move(mac));
-    return macro_type;
+// `path!` and its group, after the path (the child of `ty`).
+Result<Node> type_parse_macro(ParseStream& input, Node ty) {
+  Node mac(NodeKind::Macro);
+  mac.children().push_back(moorage::move(ty.at(0)));
+  mac.children().push_back(input.leaf());
+  const TokenTree* group = input.peek();
+  if (group == nullptr || !group->is_group()) {
+    Lookahead lookahead(input);
+    lookahead.peek_group(Delimiter::Parenthesis, "`(`");
+    lookahead.peek_group(Delimiter::Bracket, "`[`");
+    lookahead.peek_group(Delimiter::Brace, "`{`");
+    return lookahead.error();
   }
-  if (qualified || !allow_plus || !input.peek_punct("+")) return ty;
+  mac.children().push_back(input.leaf());
+  Node macro_type(NodeKind::TypeMacro);
+  macro_type.children().push_back(moorage::move(mac));
+  return macro_type;
+}
+
+// `Trait + Send` in 2015 code: the path of `ty` is the first bound.
+Result<Node> type_parse_object(ParseStream& input, Node ty) {
   Node object(NodeKind::TypeTraitObject);
   Node bound(NodeKind::Bound);
   bound.children().push_back(moorage::move(ty.at(0)));
@@ -221,47 +219,72 @@ Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
   return object;
 }
 
+// A path, a macro call `m!(...)`, or a 2015 trait object `Trait + Send`.
+Result<Node> type_parse_path(ParseStream& input, bool allow_plus) {
+  Node ty(NodeKind::TypePath);
+  MOORAGE_TRY(parse_qpath(input, PathStyle::Type, ty.children()));
+  const bool qualified = ty.children().size() == 2;
+  if (!qualified && input.peek_punct("!") && !input.peek_punct("!=")) {
+    return type_parse_macro(input, moorage::move(ty));
+  }
+  if (qualified || !allow_plus || !input.peek_punct("+")) return ty;
+  return type_parse_object(input, moorage::move(ty));
+}
+
 Node type_single(NodeKind kind, ParseStream& input) {
   Node ty(kind);
   ty.children().push_back(input.leaf());
   return ty;
 }
 
-// Every form but a whole invisible group.
-Result<Node> type_parse_through(ParseStream& input, bool allow_plus) {
-  const TokenTree* tree = input.peek();
-  if (tree == nullptr) return input.error_expected("type");
-  if (type_peek_path(input)) return type_parse_path(input, allow_plus);
+[[gnu::noinline]] Error type_expected(const ParseStream& input) {
+  return input.error_expected("type");
+}
+
+// Every form but a path or a whole invisible group: one level of nesting.
+Result<Node> type_parse_nested(ParseStream& input, bool allow_plus) {
   MOORAGE_DEPTH_GUARD(input);
-  if (tree->is_group(Delimiter::Parenthesis)) return type_parse_paren(input);
-  if (tree->is_group(Delimiter::Bracket)) return type_parse_bracket(input);
-  if (tree->is_punct('&')) return type_parse_reference(input);
-  if (tree->is_punct('*')) return type_parse_pointer(input);
-  if (tree->is_punct('!')) return type_single(NodeKind::TypeNever, input);
-  if (tree->is_ident("_")) return type_single(NodeKind::TypeInfer, input);
-  if (tree->is_ident("fn") || tree->is_ident("unsafe") || tree->is_ident("extern")) {
+  const TokenTree& tree = *input.peek();
+  if (tree.is_group(Delimiter::Parenthesis)) return type_parse_paren(input);
+  if (tree.is_group(Delimiter::Bracket)) return type_parse_bracket(input);
+  if (tree.is_punct('&')) return type_parse_reference(input);
+  if (tree.is_punct('*')) return type_parse_pointer(input);
+  if (tree.is_punct('!')) return type_single(NodeKind::TypeNever, input);
+  if (tree.is_ident("_")) return type_single(NodeKind::TypeInfer, input);
+  if (tree.is_ident("fn") || tree.is_ident("unsafe") || tree.is_ident("extern")) {
     return type_parse_bare_fn(input);
   }
-  if (tree->is_ident("for") && input.peek_punct("<", 1)) return type_parse_for(input, allow_plus);
-  if (tree->is_ident("impl")) {
+  if (tree.is_ident("for") && input.peek_punct("<", 1)) return type_parse_for(input, allow_plus);
+  if (tree.is_ident("impl")) {
     return type_parse_bounded(input, type_single(NodeKind::TypeImplTrait, input), allow_plus);
   }
   if (type_peek_dyn(input)) {
     return type_parse_bounded(input, type_single(NodeKind::TypeTraitObject, input), allow_plus);
   }
-  return input.error_expected("type");
+  return type_expected(input);
+}
+
+// Every form but a whole invisible group. A path counts no level of its
+// own: its generic arguments count for the types in them.
+Result<Node> type_parse_through(ParseStream& input, bool allow_plus) {
+  if (input.peek() == nullptr) return type_expected(input);
+  if (type_peek_path(input)) return type_parse_path(input, allow_plus);
+  return type_parse_nested(input, allow_plus);
+}
+
+Result<Node> type_parse_group(ParseStream& input, bool allow_plus) {
+  Result<Node> group = parse_invisible(input, parse_type, GroupAs::Type);
+  if (!group.ok()) {
+    if (group.error().kind() == Error::Kind::TooDeep) return group;
+    return type_parse_through(input, allow_plus);
+  }
+  Node ty(NodeKind::TypeGroup);
+  ty.children().push_back(*moorage::move(group));
+  return ty;
 }
 
 Result<Node> type_parse(ParseStream& input, bool allow_plus) {
-  if (input.peek_invisible() != nullptr) {
-    Result<Node> group = parse_invisible(input, parse_type, GroupAs::Type);
-    if (group.ok()) {
-      Node ty(NodeKind::TypeGroup);
-      ty.children().push_back(*moorage::move(group));
-      return ty;
-    }
-    if (group.error().kind() == Error::Kind::TooDeep) return moorage::move(group).error();
-  }
+  if (input.peek_invisible() != nullptr) return type_parse_group(input, allow_plus);
   return type_parse_through(input, allow_plus);
 }
 
