@@ -410,6 +410,69 @@
 //! # let _ = Header { tag: 0, length: 0 };
 //! ```
 //!
+//! # Naming the runtime crate
+//!
+//! The generated code names this crate by an absolute path, `::moorage`.
+//! Where it goes by another name, because a dependency renamed it
+//! (`pinproj = { package = "moorage", .. }`) or a facade crate re-exports
+//! it, the argument `crate = path` says where it is, to both attributes. The
+//! path may also be written as a string, `crate = "path"`:
+//!
+//! ```
+//! # pub extern crate moorage; // what rustdoc adds, made public
+//! mod facade {
+//!     pub use moorage as pinning;
+//! }
+//!
+//! use std::pin::Pin;
+//!
+//! #[facade::pinning::moorage(crate = crate::facade::pinning, PinnedDrop)]
+//! struct Tracked<F> {
+//!     #[pin]
+//!     future: F,
+//! }
+//!
+//! #[facade::pinning::pinned_drop(crate = "crate::facade::pinning")]
+//! impl<F> PinnedDrop for Tracked<F> {
+//!     fn drop(self: Pin<&mut Self>) {
+//!         let _future: Pin<&mut F> = self.project().future;
+//!     }
+//! }
+//! # fn main() { drop(Tracked { future: () }); }
+//! ```
+//!
+//! # Errors, and what to do about them
+//!
+//! The attributes' own messages point at the code they are about and say
+//! what is wrong. A few errors come from the compiler instead, because the
+//! generated code is written so that an unsound use cannot compile:
+//!
+//! - **"conflicting implementations of trait `FooMustNotImplDrop`"**
+//!   (E0119): `Foo` implements `Drop`. Move the drop code into a
+//!   `#[pinned_drop]` implementation and add the argument `PinnedDrop`
+//!   ([drop](crate#drop)).
+//! - **"`Foo` has `#[moorage(PinnedDrop)]` but no `#[pinned_drop] impl
+//!   PinnedDrop`"** (E0277): the argument `PinnedDrop` promises a hook;
+//!   write it, or drop the argument.
+//! - **"conflicting implementations of trait `Unpin`"** (E0119), pointing
+//!   at your own `impl Unpin for Foo`: `#[moorage]` already decides when
+//!   `Foo` is `Unpin`. Remove your implementation; to state the condition
+//!   yourself, use the argument `UnsafeUnpin` and implement [`UnsafeUnpin`]
+//!   instead ([`UnsafeUnpin`](crate#unsafeunpin)).
+//! - **"conflicting implementations of trait `moorage::UnsafeUnpin`"**
+//!   (E0119): [`UnsafeUnpin`] is only for types declared with the argument
+//!   `UnsafeUnpin`. Add the argument, or remove the implementation.
+//! - **"`PhantomPinned` cannot be unpinned"** or **"`T` cannot be
+//!   unpinned"** (E0277) where `Foo: Unpin` is required: a pinned field is
+//!   not `Unpin`, so neither is `Foo`. Pin the value (`Box::pin`,
+//!   `pin!`), or do not pin that field if nothing relies on its address.
+//! - **"no method named `project` found"** (E0599) on an enum: an enum gets
+//!   only the projections it names, `project = Name` and `project_ref =
+//!   Name` ([enums](crate#enums)).
+//! - **"cannot find `moorage` in the crate root"** or **"could not find
+//!   `moorage`"**: the crate goes by another name here; say which with
+//!   `crate = path` ([naming the runtime crate](crate#naming-the-runtime-crate)).
+//!
 //! # Cost
 //!
 //! None at run time: `project()` compiles to what a hand-written unsafe
@@ -433,6 +496,9 @@
 /// - `!Unpin`: the type is never `Unpin` ([`!Unpin`](crate#unpin-1)).
 /// - `UnsafeUnpin`: the type is `Unpin` exactly when it implements
 ///   [`UnsafeUnpin`]. Excludes `!Unpin`.
+/// - `crate = path`, or `crate = "path"`: where the generated code finds
+///   this crate, when it goes by another name
+///   ([naming the runtime crate](crate#naming-the-runtime-crate)).
 ///
 /// Without `!Unpin` or `UnsafeUnpin`, the type is `Unpin` exactly when all
 /// its pinned fields are ([`Unpin`](crate#unpin)). The type may not
@@ -446,7 +512,8 @@ pub use moorage_macros::moorage;
 /// it pinned: it can project it, but not move a pinned field out. A type
 /// declared with `PinnedDrop` must have exactly one such implementation;
 /// `PinnedDrop` here names no trait to import. See the
-/// [guide](crate#drop) for an example.
+/// [guide](crate#drop) for an example. Its one argument, `crate = path`,
+/// is that of [`moorage`](macro@moorage).
 pub use moorage_macros::pinned_drop;
 
 /// The `Unpin` of a type declared with `#[moorage(UnsafeUnpin)]`.
