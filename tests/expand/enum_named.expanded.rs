@@ -98,22 +98,23 @@ pub(crate) enum EnumProjOwn<T, U> {
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     impl<T, U> Enum<T, U> {
         #[allow(dead_code)]
         #[inline]
         pub(crate) fn project<'pin>(
-            self: _moorage::__private::Pin<&'pin mut Self>,
+            self: ::moorage::__private::Pin<&'pin mut Self>,
         ) -> EnumProj<'pin, T, U> {
             unsafe {
-                match self.get_unchecked_mut() {
-                    Self::Tuple(_0, _1) => {
-                        EnumProj::Tuple(_moorage::__private::Pin::new_unchecked(_0), _1)
+                match ::moorage::__private::Pin::get_unchecked_mut(self) {
+                    Self::Tuple(__0, __1) => {
+                        EnumProj::Tuple(::moorage::__private::Pin::new_unchecked(__0), __1)
                     }
-                    Self::Named { pinned, unpinned } => EnumProj::Named {
-                        pinned: _moorage::__private::Pin::new_unchecked(pinned),
-                        unpinned,
+                    Self::Named {
+                        pinned: __0,
+                        unpinned: __1,
+                    } => EnumProj::Named {
+                        pinned: ::moorage::__private::Pin::new_unchecked(__0),
+                        unpinned: __1,
                     },
                     Self::Empty {} => EnumProj::Empty {},
                     Self::Unit => EnumProj::Unit,
@@ -124,16 +125,19 @@ const _: () = {
         #[allow(clippy::missing_const_for_fn)]
         #[inline]
         pub(crate) fn project_ref<'pin>(
-            self: _moorage::__private::Pin<&'pin Self>,
+            self: ::moorage::__private::Pin<&'pin Self>,
         ) -> EnumProjRef<'pin, T, U> {
             unsafe {
-                match self.get_ref() {
-                    Self::Tuple(_0, _1) => {
-                        EnumProjRef::Tuple(_moorage::__private::Pin::new_unchecked(_0), _1)
+                match ::moorage::__private::Pin::get_ref(self) {
+                    Self::Tuple(__0, __1) => {
+                        EnumProjRef::Tuple(::moorage::__private::Pin::new_unchecked(__0), __1)
                     }
-                    Self::Named { pinned, unpinned } => EnumProjRef::Named {
-                        pinned: _moorage::__private::Pin::new_unchecked(pinned),
-                        unpinned,
+                    Self::Named {
+                        pinned: __0,
+                        unpinned: __1,
+                    } => EnumProjRef::Named {
+                        pinned: ::moorage::__private::Pin::new_unchecked(__0),
+                        unpinned: __1,
                     },
                     Self::Empty {} => EnumProjRef::Empty {},
                     Self::Unit => EnumProjRef::Unit,
@@ -143,31 +147,34 @@ const _: () = {
         #[allow(dead_code)]
         #[inline]
         pub(crate) fn project_replace(
-            self: _moorage::__private::Pin<&mut Self>,
+            self: ::moorage::__private::Pin<&mut Self>,
             __replacement: Self,
         ) -> EnumProjOwn<T, U> {
             unsafe {
-                let __self_ptr: *mut Self = self.get_unchecked_mut();
+                let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);
                 let __guard =
-                    _moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
+                    ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
                 match &mut *__self_ptr {
-                    Self::Tuple(_0, _1) => {
+                    Self::Tuple(__0, __1) => {
                         let __result = EnumProjOwn::Tuple(
-                            _moorage::__private::PhantomData,
-                            _moorage::__private::ptr::read(_1),
+                            ::moorage::__private::PhantomData,
+                            ::moorage::__private::ptr::read(__1),
                         );
                         {
-                            let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(_0);
+                            let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
                         }
                         __result
                     }
-                    Self::Named { pinned, unpinned } => {
+                    Self::Named {
+                        pinned: __0,
+                        unpinned: __1,
+                    } => {
                         let __result = EnumProjOwn::Named {
-                            pinned: _moorage::__private::PhantomData,
-                            unpinned: _moorage::__private::ptr::read(unpinned),
+                            pinned: ::moorage::__private::PhantomData,
+                            unpinned: ::moorage::__private::ptr::read(__1),
                         };
                         {
-                            let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(pinned);
+                            let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
                         }
                         __result
                     }
@@ -187,31 +194,31 @@ const _: () = {
     }
     #[allow(missing_debug_implementations)]
     pub struct __Enum<'pin, T, U> {
-        __moorage_use_generics: _moorage::__private::AlwaysUnpin<
+        __moorage_use_generics: ::moorage::__private::AlwaysUnpin<
             'pin,
             (
-                _moorage::__private::PhantomData<T>,
-                _moorage::__private::PhantomData<U>,
+                ::moorage::__private::PhantomData<T>,
+                ::moorage::__private::PhantomData<U>,
             ),
         >,
         __field0: T,
         __field1: T,
     }
-    impl<'pin, T, U> _moorage::__private::Unpin for Enum<T, U> where
-        __Enum<'pin, T, U>: _moorage::__private::Unpin
+    impl<'pin, T, U> ::moorage::__private::Unpin for Enum<T, U> where
+        ::moorage::__private::Wrapper<'pin, __Enum<'pin, T, U>>: ::moorage::__private::Unpin
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T, U> _moorage::UnsafeUnpin for Enum<T, U> where
-        __Enum<'pin, T, U>: _moorage::__private::Unpin
+    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Enum<T, U> where
+        ::moorage::__private::Wrapper<'pin, __Enum<'pin, T, U>>: ::moorage::__private::Unpin
     {
     }
     trait EnumMustNotImplDrop {}
     #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: _moorage::__private::Drop> EnumMustNotImplDrop for T {}
+    impl<T: ::moorage::__private::Drop> EnumMustNotImplDrop for T {}
     impl<T, U> EnumMustNotImplDrop for Enum<T, U> {}
     #[doc(hidden)]
-    impl<T, U> _moorage::__private::PinnedDrop for Enum<T, U> {
-        unsafe fn drop(self: _moorage::__private::Pin<&mut Self>) {}
+    impl<T, U> ::moorage::__private::PinnedDrop for Enum<T, U> {
+        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
     }
 };

@@ -19,27 +19,25 @@ enum Enum<T> {
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     impl<T> Enum<T> {}
     #[doc(hidden)]
-    impl<'pin, T> _moorage::__private::Unpin for Enum<T> where
-        _moorage::__private::Wrapper<'pin, _moorage::__private::PhantomPinned>:
-            _moorage::__private::Unpin
+    impl<'pin, T> ::moorage::__private::Unpin for Enum<T> where
+        ::moorage::__private::Wrapper<'pin, ::moorage::__private::PhantomPinned>:
+            ::moorage::__private::Unpin
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T> _moorage::UnsafeUnpin for Enum<T> where
-        _moorage::__private::Wrapper<'pin, _moorage::__private::PhantomPinned>:
-            _moorage::__private::Unpin
+    unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Enum<T> where
+        ::moorage::__private::Wrapper<'pin, ::moorage::__private::PhantomPinned>:
+            ::moorage::__private::Unpin
     {
     }
     trait EnumMustNotImplDrop {}
     #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: _moorage::__private::Drop> EnumMustNotImplDrop for T {}
+    impl<T: ::moorage::__private::Drop> EnumMustNotImplDrop for T {}
     impl<T> EnumMustNotImplDrop for Enum<T> {}
     #[doc(hidden)]
-    impl<T> _moorage::__private::PinnedDrop for Enum<T> {
-        unsafe fn drop(self: _moorage::__private::Pin<&mut Self>) {}
+    impl<T> ::moorage::__private::PinnedDrop for Enum<T> {
+        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
     }
 };

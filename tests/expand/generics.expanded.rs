@@ -26,8 +26,6 @@ where
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     #[allow(dead_code)]
     #[allow(clippy::mut_mut)]
     #[allow(clippy::missing_docs_in_private_items)]
@@ -44,7 +42,7 @@ const _: () = {
         for<'b> &'b T: IntoIterator,
         r#Generic<'pin, 'a, T, N, U>: 'pin_,
     {
-        pub r#type: ::moorage::__private::Pin<&'pin_ mut ([T; N])>,
+        pub r#type: ::moorage::__private::Pin<&'pin_ mut ::moorage::__private::Same<[T; N]>>,
         pub(crate) borrowed: &'pin_ mut (&'a U),
         next: &'pin_ mut (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
         dynamic: &'pin_ mut (Box<dyn Fn(&'pin u8) + Send>),
@@ -65,7 +63,7 @@ const _: () = {
         for<'b> &'b T: IntoIterator,
         r#Generic<'pin, 'a, T, N, U>: 'pin_,
     {
-        pub r#type: ::moorage::__private::Pin<&'pin_ ([T; N])>,
+        pub r#type: ::moorage::__private::Pin<&'pin_ ::moorage::__private::Same<[T; N]>>,
         pub(crate) borrowed: &'pin_ (&'a U),
         next: &'pin_ (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
         dynamic: &'pin_ (Box<dyn Fn(&'pin u8) + Send>),
@@ -90,20 +88,20 @@ const _: () = {
         #[allow(dead_code)]
         #[inline]
         pub(crate) fn project<'pin_>(
-            self: _moorage::__private::Pin<&'pin_ mut Self>,
+            self: ::moorage::__private::Pin<&'pin_ mut Self>,
         ) -> __GenericProjection<'pin_, 'pin, 'a, T, N, U> {
             unsafe {
                 let Self {
-                    r#type,
-                    borrowed,
-                    next,
-                    dynamic,
-                } = self.get_unchecked_mut();
+                    r#type: __0,
+                    borrowed: __1,
+                    next: __2,
+                    dynamic: __3,
+                } = ::moorage::__private::Pin::get_unchecked_mut(self);
                 __GenericProjection {
-                    r#type: _moorage::__private::Pin::new_unchecked(r#type),
-                    borrowed,
-                    next,
-                    dynamic,
+                    r#type: ::moorage::__private::Pin::new_unchecked(__0),
+                    borrowed: __1,
+                    next: __2,
+                    dynamic: __3,
                 }
             }
         }
@@ -111,47 +109,47 @@ const _: () = {
         #[allow(clippy::missing_const_for_fn)]
         #[inline]
         pub(crate) fn project_ref<'pin_>(
-            self: _moorage::__private::Pin<&'pin_ Self>,
+            self: ::moorage::__private::Pin<&'pin_ Self>,
         ) -> __GenericProjectionRef<'pin_, 'pin, 'a, T, N, U> {
             unsafe {
                 let Self {
-                    r#type,
-                    borrowed,
-                    next,
-                    dynamic,
-                } = self.get_ref();
+                    r#type: __0,
+                    borrowed: __1,
+                    next: __2,
+                    dynamic: __3,
+                } = ::moorage::__private::Pin::get_ref(self);
                 __GenericProjectionRef {
-                    r#type: _moorage::__private::Pin::new_unchecked(r#type),
-                    borrowed,
-                    next,
-                    dynamic,
+                    r#type: ::moorage::__private::Pin::new_unchecked(__0),
+                    borrowed: __1,
+                    next: __2,
+                    dynamic: __3,
                 }
             }
         }
         #[allow(dead_code)]
         #[inline]
         pub(crate) fn project_replace(
-            self: _moorage::__private::Pin<&mut Self>,
+            self: ::moorage::__private::Pin<&mut Self>,
             __replacement: Self,
         ) -> __GenericProjectionOwned<'pin, 'a, T, N, U> {
             unsafe {
-                let __self_ptr: *mut Self = self.get_unchecked_mut();
+                let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);
                 let __guard =
-                    _moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
+                    ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
                 let Self {
-                    r#type,
-                    borrowed,
-                    next,
-                    dynamic,
+                    r#type: __0,
+                    borrowed: __1,
+                    next: __2,
+                    dynamic: __3,
                 } = &mut *__self_ptr;
                 let __result = __GenericProjectionOwned {
-                    r#type: _moorage::__private::PhantomData,
-                    borrowed: _moorage::__private::ptr::read(borrowed),
-                    next: _moorage::__private::ptr::read(next),
-                    dynamic: _moorage::__private::ptr::read(dynamic),
+                    r#type: ::moorage::__private::PhantomData,
+                    borrowed: ::moorage::__private::ptr::read(__1),
+                    next: ::moorage::__private::ptr::read(__2),
+                    dynamic: ::moorage::__private::ptr::read(__3),
                 };
                 {
-                    let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(r#type);
+                    let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
                 }
                 __result
             }
@@ -159,15 +157,15 @@ const _: () = {
     }
     #[forbid(unaligned_references, safe_packed_borrows)]
     fn __assert_not_repr_packed<'pin, 'a, T: Clone + 'a, const N: usize, U>(
-        this: &r#Generic<'pin, 'a, T, N, U>,
+        __this: &r#Generic<'pin, 'a, T, N, U>,
     ) where
         U: Default,
         for<'b> &'b T: IntoIterator,
     {
-        let _ = &this.r#type;
-        let _ = &this.borrowed;
-        let _ = &this.next;
-        let _ = &this.dynamic;
+        let _ = &__this.r#type;
+        let _ = &__this.borrowed;
+        let _ = &__this.next;
+        let _ = &__this.dynamic;
     }
     #[allow(missing_debug_implementations)]
     pub struct __Generic<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize = 3, U = ()>
@@ -175,37 +173,39 @@ const _: () = {
         U: Default,
         for<'b> &'b T: IntoIterator,
     {
-        __moorage_use_generics: _moorage::__private::AlwaysUnpin<
+        __moorage_use_generics: ::moorage::__private::AlwaysUnpin<
             'pin_,
             (
-                _moorage::__private::PhantomData<T>,
-                _moorage::__private::PhantomData<U>,
+                ::moorage::__private::PhantomData<T>,
+                ::moorage::__private::PhantomData<U>,
             ),
         >,
-        __field0: [T; N],
         __lifetime0: &'pin (),
         __lifetime1: &'a (),
+        __field0: [T; N],
     }
-    impl<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize, U> _moorage::__private::Unpin
+    impl<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize, U> ::moorage::__private::Unpin
         for r#Generic<'pin, 'a, T, N, U>
     where
         U: Default,
         for<'b> &'b T: IntoIterator,
-        __Generic<'pin_, 'pin, 'a, T, N, U>: _moorage::__private::Unpin,
+        ::moorage::__private::Wrapper<'pin_, __Generic<'pin_, 'pin, 'a, T, N, U>>:
+            ::moorage::__private::Unpin,
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize, U> _moorage::UnsafeUnpin
+    unsafe impl<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize, U> ::moorage::UnsafeUnpin
         for r#Generic<'pin, 'a, T, N, U>
     where
         U: Default,
         for<'b> &'b T: IntoIterator,
-        __Generic<'pin_, 'pin, 'a, T, N, U>: _moorage::__private::Unpin,
+        ::moorage::__private::Wrapper<'pin_, __Generic<'pin_, 'pin, 'a, T, N, U>>:
+            ::moorage::__private::Unpin,
     {
     }
     trait GenericMustNotImplDrop {}
     #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: _moorage::__private::Drop> GenericMustNotImplDrop for T {}
+    impl<T: ::moorage::__private::Drop> GenericMustNotImplDrop for T {}
     impl<'pin, 'a, T: Clone + 'a, const N: usize, U> GenericMustNotImplDrop
         for r#Generic<'pin, 'a, T, N, U>
     where
@@ -214,12 +214,12 @@ const _: () = {
     {
     }
     #[doc(hidden)]
-    impl<'pin, 'a, T: Clone + 'a, const N: usize, U> _moorage::__private::PinnedDrop
+    impl<'pin, 'a, T: Clone + 'a, const N: usize, U> ::moorage::__private::PinnedDrop
         for r#Generic<'pin, 'a, T, N, U>
     where
         U: Default,
         for<'b> &'b T: IntoIterator,
     {
-        unsafe fn drop(self: _moorage::__private::Pin<&mut Self>) {}
+        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
     }
 };

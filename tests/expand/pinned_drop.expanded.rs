@@ -22,8 +22,6 @@ where
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     #[allow(dead_code)]
     #[allow(clippy::mut_mut)]
     #[allow(clippy::missing_docs_in_private_items)]
@@ -51,12 +49,12 @@ const _: () = {
         #[allow(dead_code)]
         #[inline]
         pub(crate) fn project<'pin>(
-            self: _moorage::__private::Pin<&'pin mut Self>,
+            self: ::moorage::__private::Pin<&'pin mut Self>,
         ) -> __FooProjection<'pin, T> {
             unsafe {
-                let Self { field } = self.get_unchecked_mut();
+                let Self { field: __0 } = ::moorage::__private::Pin::get_unchecked_mut(self);
                 __FooProjection {
-                    field: _moorage::__private::Pin::new_unchecked(field),
+                    field: ::moorage::__private::Pin::new_unchecked(__0),
                 }
             }
         }
@@ -64,22 +62,22 @@ const _: () = {
         #[allow(clippy::missing_const_for_fn)]
         #[inline]
         pub(crate) fn project_ref<'pin>(
-            self: _moorage::__private::Pin<&'pin Self>,
+            self: ::moorage::__private::Pin<&'pin Self>,
         ) -> __FooProjectionRef<'pin, T> {
             unsafe {
-                let Self { field } = self.get_ref();
+                let Self { field: __0 } = ::moorage::__private::Pin::get_ref(self);
                 __FooProjectionRef {
-                    field: _moorage::__private::Pin::new_unchecked(field),
+                    field: ::moorage::__private::Pin::new_unchecked(__0),
                 }
             }
         }
     }
     #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T>(this: &Foo<T>)
+    fn __assert_not_repr_packed<T>(__this: &Foo<T>)
     where
         T: Clone,
     {
-        let _ = &this.field;
+        let _ = &__this.field;
     }
     #[allow(missing_debug_implementations)]
     pub struct __Foo<'pin, T>
@@ -87,31 +85,31 @@ const _: () = {
         T: Clone,
     {
         __moorage_use_generics:
-            _moorage::__private::AlwaysUnpin<'pin, (_moorage::__private::PhantomData<T>)>,
+            ::moorage::__private::AlwaysUnpin<'pin, (::moorage::__private::PhantomData<T>)>,
         __field0: T,
     }
-    impl<'pin, T> _moorage::__private::Unpin for Foo<T>
+    impl<'pin, T> ::moorage::__private::Unpin for Foo<T>
     where
         T: Clone,
-        __Foo<'pin, T>: _moorage::__private::Unpin,
+        ::moorage::__private::Wrapper<'pin, __Foo<'pin, T>>: ::moorage::__private::Unpin,
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T> _moorage::UnsafeUnpin for Foo<T>
+    unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Foo<T>
     where
         T: Clone,
-        __Foo<'pin, T>: _moorage::__private::Unpin,
+        ::moorage::__private::Wrapper<'pin, __Foo<'pin, T>>: ::moorage::__private::Unpin,
     {
     }
-    impl<T> _moorage::__private::Drop for Foo<T>
+    impl<T> ::moorage::__private::Drop for Foo<T>
     where
         T: Clone,
     {
         #[allow(clippy::missing_inline_in_public_items)]
         fn drop(&mut self) {
             unsafe {
-                let __pinned_self = _moorage::__private::Pin::new_unchecked(self);
-                _moorage::__private::PinnedDrop::drop(__pinned_self);
+                let __pinned_self = ::moorage::__private::Pin::new_unchecked(self);
+                ::moorage::__private::PinnedDrop::drop(__pinned_self);
             }
         }
     }

@@ -20,8 +20,6 @@ struct Struct<T, U> {
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     #[allow(dead_code)]
     #[allow(clippy::mut_mut)]
     #[allow(clippy::missing_docs_in_private_items)]
@@ -46,13 +44,16 @@ const _: () = {
         #[allow(dead_code)]
         #[inline]
         fn project<'pin>(
-            self: _moorage::__private::Pin<&'pin mut Self>,
+            self: ::moorage::__private::Pin<&'pin mut Self>,
         ) -> __StructProjection<'pin, T, U> {
             unsafe {
-                let Self { pinned, unpinned } = self.get_unchecked_mut();
+                let Self {
+                    pinned: __0,
+                    unpinned: __1,
+                } = ::moorage::__private::Pin::get_unchecked_mut(self);
                 __StructProjection {
-                    pinned: _moorage::__private::Pin::new_unchecked(pinned),
-                    unpinned,
+                    pinned: ::moorage::__private::Pin::new_unchecked(__0),
+                    unpinned: __1,
                 }
             }
         }
@@ -60,48 +61,51 @@ const _: () = {
         #[allow(clippy::missing_const_for_fn)]
         #[inline]
         fn project_ref<'pin>(
-            self: _moorage::__private::Pin<&'pin Self>,
+            self: ::moorage::__private::Pin<&'pin Self>,
         ) -> __StructProjectionRef<'pin, T, U> {
             unsafe {
-                let Self { pinned, unpinned } = self.get_ref();
+                let Self {
+                    pinned: __0,
+                    unpinned: __1,
+                } = ::moorage::__private::Pin::get_ref(self);
                 __StructProjectionRef {
-                    pinned: _moorage::__private::Pin::new_unchecked(pinned),
-                    unpinned,
+                    pinned: ::moorage::__private::Pin::new_unchecked(__0),
+                    unpinned: __1,
                 }
             }
         }
     }
     #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T, U>(this: &Struct<T, U>) {
-        let _ = &this.pinned;
-        let _ = &this.unpinned;
+    fn __assert_not_repr_packed<T, U>(__this: &Struct<T, U>) {
+        let _ = &__this.pinned;
+        let _ = &__this.unpinned;
     }
     #[allow(missing_debug_implementations)]
     struct __Struct<'pin, T, U> {
-        __moorage_use_generics: _moorage::__private::AlwaysUnpin<
+        __moorage_use_generics: ::moorage::__private::AlwaysUnpin<
             'pin,
             (
-                _moorage::__private::PhantomData<T>,
-                _moorage::__private::PhantomData<U>,
+                ::moorage::__private::PhantomData<T>,
+                ::moorage::__private::PhantomData<U>,
             ),
         >,
         __field0: T,
     }
-    impl<'pin, T, U> _moorage::__private::Unpin for Struct<T, U> where
-        __Struct<'pin, T, U>: _moorage::__private::Unpin
+    impl<'pin, T, U> ::moorage::__private::Unpin for Struct<T, U> where
+        ::moorage::__private::Wrapper<'pin, __Struct<'pin, T, U>>: ::moorage::__private::Unpin
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T, U> _moorage::UnsafeUnpin for Struct<T, U> where
-        __Struct<'pin, T, U>: _moorage::__private::Unpin
+    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Struct<T, U> where
+        ::moorage::__private::Wrapper<'pin, __Struct<'pin, T, U>>: ::moorage::__private::Unpin
     {
     }
     trait StructMustNotImplDrop {}
     #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: _moorage::__private::Drop> StructMustNotImplDrop for T {}
+    impl<T: ::moorage::__private::Drop> StructMustNotImplDrop for T {}
     impl<T, U> StructMustNotImplDrop for Struct<T, U> {}
     #[doc(hidden)]
-    impl<T, U> _moorage::__private::PinnedDrop for Struct<T, U> {
-        unsafe fn drop(self: _moorage::__private::Pin<&mut Self>) {}
+    impl<T, U> ::moorage::__private::PinnedDrop for Struct<T, U> {
+        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
     }
 };

@@ -67,76 +67,74 @@ where
 #[allow(clippy::use_self)]
 #[allow(clippy::used_underscore_binding)]
 const _: () = {
-    #[allow(unused_extern_crates)]
-    extern crate moorage as _moorage;
     impl<T, U> Tuple<T, U>
     where
         T: Copy,
     {
         #[allow(dead_code)]
         #[inline]
-        fn project<'pin>(self: _moorage::__private::Pin<&'pin mut Self>) -> TupleProj<'pin, T, U> {
+        fn project<'pin>(self: ::moorage::__private::Pin<&'pin mut Self>) -> TupleProj<'pin, T, U> {
             unsafe {
-                let Self(_0, _1) = self.get_unchecked_mut();
-                TupleProj(_moorage::__private::Pin::new_unchecked(_0), _1)
+                let Self(__0, __1) = ::moorage::__private::Pin::get_unchecked_mut(self);
+                TupleProj(::moorage::__private::Pin::new_unchecked(__0), __1)
             }
         }
         #[allow(dead_code)]
         #[allow(clippy::missing_const_for_fn)]
         #[inline]
         fn project_ref<'pin>(
-            self: _moorage::__private::Pin<&'pin Self>,
+            self: ::moorage::__private::Pin<&'pin Self>,
         ) -> TupleProjRef<'pin, T, U> {
             unsafe {
-                let Self(_0, _1) = self.get_ref();
-                TupleProjRef(_moorage::__private::Pin::new_unchecked(_0), _1)
+                let Self(__0, __1) = ::moorage::__private::Pin::get_ref(self);
+                TupleProjRef(::moorage::__private::Pin::new_unchecked(__0), __1)
             }
         }
         #[allow(dead_code)]
         #[inline]
         fn project_replace(
-            self: _moorage::__private::Pin<&mut Self>,
+            self: ::moorage::__private::Pin<&mut Self>,
             __replacement: Self,
         ) -> TupleProjOwn<T, U> {
             unsafe {
-                let __self_ptr: *mut Self = self.get_unchecked_mut();
+                let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);
                 let __guard =
-                    _moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
-                let Self(_0, _1) = &mut *__self_ptr;
+                    ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
+                let Self(__0, __1) = &mut *__self_ptr;
                 let __result = TupleProjOwn(
-                    _moorage::__private::PhantomData,
-                    _moorage::__private::ptr::read(_1),
+                    ::moorage::__private::PhantomData,
+                    ::moorage::__private::ptr::read(__1),
                 );
                 {
-                    let __guard = _moorage::__private::UnsafeDropInPlaceGuard::new(_0);
+                    let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
                 }
                 __result
             }
         }
     }
     #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T, U>(this: &Tuple<T, U>)
+    fn __assert_not_repr_packed<T, U>(__this: &Tuple<T, U>)
     where
         T: Copy,
     {
-        let _ = &this.0;
-        let _ = &this.1;
+        let _ = &__this.0;
+        let _ = &__this.1;
     }
-    impl<'pin, T, U> _moorage::__private::Unpin for Tuple<T, U>
+    impl<'pin, T, U> ::moorage::__private::Unpin for Tuple<T, U>
     where
         T: Copy,
-        _moorage::__private::Wrapper<'pin, Self>: _moorage::UnsafeUnpin,
+        ::moorage::__private::Wrapper<'pin, Self>: ::moorage::UnsafeUnpin,
     {
     }
     trait TupleMustNotImplDrop {}
     #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: _moorage::__private::Drop> TupleMustNotImplDrop for T {}
+    impl<T: ::moorage::__private::Drop> TupleMustNotImplDrop for T {}
     impl<T, U> TupleMustNotImplDrop for Tuple<T, U> where T: Copy {}
     #[doc(hidden)]
-    impl<T, U> _moorage::__private::PinnedDrop for Tuple<T, U>
+    impl<T, U> ::moorage::__private::PinnedDrop for Tuple<T, U>
     where
         T: Copy,
     {
-        unsafe fn drop(self: _moorage::__private::Pin<&mut Self>) {}
+        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
     }
 };
