@@ -92,20 +92,10 @@ bool mentions(const TokenStream& tokens, Str name) {
   return false;
 }
 
-// Whether the compiler would run the internal derive on `tokens`: an item
-// with a `#[derive(...)]` that names it. An attribute that failed gives
-// back compile errors instead.
+// Whether the compiler would run the internal derive on `tokens`: the
+// attribute attached it, unless it failed and gave back compile errors.
 bool carries_derive(const TokenStream& tokens) {
-  auto item = moorage::syntax::parse_full(tokens, moorage::syntax::parse_item);
-  if (!item) return false;
-  for (const Node* attr : moorage::syntax::attributes(*item)) {
-    const AttributeView view(*attr);
-    if (view.has_name("derive") && view.list() != nullptr &&
-        mentions(view.list()->stream(), "__MoorageInternalDerive")) {
-      return true;
-    }
-  }
-  return false;
+  return mentions(tokens, "__MoorageInternalDerive");
 }
 
 // The expansion of one item, appended to `out`.

@@ -23,8 +23,8 @@
 // The macro has no tree of expressions, so the rewrite reads the runs of
 // tokens itself, knowing just enough of the grammar to tell types,
 // expressions, patterns and nested items apart. The tools hold it to the
-// rewrite over the full syntax tree (ReplaceReceiver in tools/), on the
-// whole corpus.
+// rewrite over the full syntax tree (ReplaceReceiver in
+// syntax/full/replace_receiver.h), on the whole corpus.
 #pragma once
 
 #include "syntax/node.h"
