@@ -121,7 +121,9 @@ fn main() {
 
     let units = collect_units(core);
     let runtime = &flags::runtime(family, target);
-    let compile = flags::compile_args(family, env_var("OPT_LEVEL"), target, crt_static);
+    let opt_level = env_var("OPT_LEVEL");
+    let compile = flags::compile_args(family, opt_level, target, crt_static, false);
+    let compile_hot = flags::compile_args(family, opt_level, target, crt_static, true);
     let mut jobs: List<Job> = ManuallyDrop::new(Vec::new());
     for unit in units.iter() {
         let object = flags::object_file(family, unit);
@@ -129,7 +131,11 @@ fn main() {
         let source: &[&str] = &[cat(&["units/", unit]), option, path];
         let mut job = job(
             &cxx,
-            &compile,
+            if flags::is_hot_unit(unit) {
+                &compile_hot
+            } else {
+                &compile
+            },
             core,
             Some(cat(&[out_dir, "/", object, ".log"])),
         );

@@ -132,8 +132,7 @@ fn user_methods_named_like_pin_methods_do_not_change_the_projection() {
     assert_eq!(*value.as_ref().project_ref().field, 3);
     // Called by path: with method syntax the user's own calls are ambiguous.
     assert_eq!(
-        LikePinMethods::get_unchecked_mut(value.as_mut())
-            + LikePinMethods::get_ref(value.as_ref()),
+        LikePinMethods::get_unchecked_mut(value.as_mut()) + LikePinMethods::get_ref(value.as_ref()),
         3
     );
 }

@@ -30,13 +30,25 @@ pub enum Family {
 
 /// Optimisation when cargo asks for none, which it does for every build
 /// script of a proc-macro crate unless the user sets a `build-override`.
-/// `-Og` builds a third faster than `-O1` and runs within a few percent of
-/// it; `-O0` would build another fifth faster but make every expansion
-/// about four times slower, in every user's build.
-pub const DEFAULT_OPT: &str = "-Og";
-/// The same choice for `cl.exe`, which has no `-Og`: `/O1` is its lightest
+/// The core is compiled in every user's cold build and runs for a few
+/// milliseconds in a typical crate, so most of it is not optimised: `-Og`
+/// would cost about 0.6 s of a two-job build to save about 15 ms on 100
+/// items. The exception is the hot unit (`units/macro_hot.cpp`: the token
+/// trees, the cursor, the nodes), which every token passes through: `-Og`
+/// there costs under a tenth of a second and halves an expansion.
+pub const DEFAULT_OPT: &str = "-O0";
+/// The level of the hot unit when cargo asks for none.
+pub const DEFAULT_HOT_OPT: &str = "-Og";
+/// The same choices for `cl.exe`, which has no `-Og`: `/O1` is its lightest
 /// optimising level.
-pub const DEFAULT_OPT_MSVC: &str = "/O1";
+pub const DEFAULT_OPT_MSVC: &str = "/Od";
+pub const DEFAULT_HOT_OPT_MSVC: &str = "/O1";
+
+/// Whether a translation unit is compiled optimised even when cargo asks
+/// for no optimisation (see `DEFAULT_HOT_OPT`).
+pub fn is_hot_unit(name: &str) -> bool {
+    eq(name.as_bytes(), b"macro_hot.cpp")
+}
 
 /// `parts` joined, leaked.
 pub fn cat(parts: &[&str]) -> &'static str {
@@ -239,12 +251,14 @@ pub fn version_args(compiler: &str, target: &str) -> &'static [&'static str] {
 /// core, the working directory) with "compile only". `crt_static` is
 /// whether the target links the C runtime statically (`crt-static` in
 /// `CARGO_CFG_TARGET_FEATURE`): on MSVC the core must use the same runtime
-/// as the Rust code it is linked with.
+/// as the Rust code it is linked with. `hot` is whether the unit is the hot
+/// unit, optimised at every level (`is_hot_unit`).
 pub fn compile_args(
     family: &Family,
     opt_level: &str,
     target: &str,
     crt_static: bool,
+    hot: bool,
 ) -> [&'static [&'static str]; 4] {
     let base: &'static [&'static str] = match family {
         Family::Msvc if crt_static => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MT"],
@@ -258,12 +272,15 @@ pub fn compile_args(
     };
     let opt: &'static [&'static str] = match (family, opt_level.as_bytes()) {
         (Family::Msvc, b"2" | b"3") => &["/O2"],
+        (Family::Msvc, b"1" | b"s" | b"z") => &["/O1"],
+        (Family::Msvc, _) if hot => &[DEFAULT_HOT_OPT_MSVC],
         (Family::Msvc, _) => &[DEFAULT_OPT_MSVC],
         (_, b"1") => &["-O1"],
         (_, b"2") => &["-O2"],
         (_, b"3") => &["-O3"],
         (Family::Clang, b"z") => &["-Oz"],
         (_, b"s" | b"z") => &["-Os"],
+        _ if hot => &[DEFAULT_HOT_OPT],
         _ => &[DEFAULT_OPT],
     };
     match family {

@@ -26,7 +26,7 @@ fn name(family: &Family) -> &'static str {
 }
 
 fn all_args(family: &Family, opt_level: &str, target: &str, crt_static: bool) -> Vec<&'static str> {
-    flags::compile_args(family, opt_level, target, crt_static).concat()
+    flags::compile_args(family, opt_level, target, crt_static, false).concat()
 }
 
 #[test]
@@ -128,10 +128,24 @@ fn family_from_name_target_and_version() {
 fn optimisation_follows_cargo_opt_level() {
     // Cargo gives build scripts of proc-macro crates OPT_LEVEL=0 unless the
     // user sets a build-override; 0 means the crate's own default.
-    for (family, levels) in [
-        (Family::Gcc, ["-Og", "-O1", "-O2", "-O3", "-Os", "-Os"]),
-        (Family::Clang, ["-Og", "-O1", "-O2", "-O3", "-Os", "-Oz"]),
-        (Family::Msvc, ["/O1", "/O1", "/O2", "/O2", "/O1", "/O1"]),
+    // The hot unit is optimised at level 0 too; every other level applies
+    // to every unit alike.
+    for (family, levels, hot_default) in [
+        (
+            Family::Gcc,
+            ["-O0", "-O1", "-O2", "-O3", "-Os", "-Os"],
+            "-Og",
+        ),
+        (
+            Family::Clang,
+            ["-O0", "-O1", "-O2", "-O3", "-Os", "-Oz"],
+            "-Og",
+        ),
+        (
+            Family::Msvc,
+            ["/Od", "/O1", "/O2", "/O2", "/O1", "/O1"],
+            "/O1",
+        ),
     ] {
         let target = if matches!(family, Family::Msvc) {
             MSVC
@@ -139,14 +153,23 @@ fn optimisation_follows_cargo_opt_level() {
             LINUX
         };
         for (level, expected) in ["0", "1", "2", "3", "s", "z"].iter().zip(levels) {
-            let [_, opt, _, _] = flags::compile_args(&family, level, target, false);
+            let [_, opt, _, _] = flags::compile_args(&family, level, target, false, false);
             assert_eq!(opt, [expected], "{} at OPT_LEVEL={level}", name(&family));
+            let [_, hot, _, _] = flags::compile_args(&family, level, target, false, true);
+            let hot_expected = if *level == "0" { hot_default } else { expected };
+            assert_eq!(
+                hot,
+                [hot_expected],
+                "{} hot at OPT_LEVEL={level}",
+                name(&family)
+            );
         }
         // Anything cargo may add later gets the default.
-        let [_, opt, _, _] = flags::compile_args(&family, "", target, false);
+        let [_, opt, _, _] = flags::compile_args(&family, "", target, false, false);
         assert_eq!(opt, [levels[0]]);
     }
-    assert_eq!(flags::DEFAULT_OPT, "-Og");
+    assert!(flags::is_hot_unit("macro_hot.cpp"));
+    assert!(!flags::is_hot_unit("macro_1.cpp"));
 }
 
 #[test]
@@ -159,7 +182,7 @@ fn gnu_style_command_lines() {
             "-g0",
             "-fPIC",
             "-fvisibility=hidden",
-            "-Og",
+            "-O0",
             "-Wall",
             "-Wextra",
             "-Wpedantic",
@@ -203,7 +226,7 @@ fn msvc_command_lines() {
                 "/EHsc",
                 "/utf-8",
                 runtime,
-                "/O1",
+                "/Od",
                 "/W3",
                 "/I.",
                 "/c"

@@ -9,15 +9,10 @@
 // file-local helpers with their file's name (`wire_`, `views_`, ...), and
 // scripts/check-units holds every unit to the rule. It also compiles each
 // source on its own, so that every source includes what it uses.
-#include "base/fault.cpp"
-#include "base/string.cpp"
 #include "token/error.cpp"
 #include "token/text.cpp"
-#include "token/token_tree.cpp"
 #include "token/wire.cpp"
 #include "syntax/comma.cpp"
-#include "syntax/cursor.cpp"
-#include "syntax/node.cpp"
 #include "syntax/parse_attr.cpp"
 #include "syntax/parse_generics.cpp"
 #include "syntax/parse_item.cpp"
