@@ -99,7 +99,17 @@ fn run_case(setup: &Setup, ui_dir: &Path, case: &Path, overwrite: bool) -> Optio
     let reports: Vec<String> = editions
         .iter()
         .filter_map(|edition| {
-            run_edition(setup, ui_dir, case, Options { edition, clippy, name }, overwrite)
+            run_edition(
+                setup,
+                ui_dir,
+                case,
+                Options {
+                    edition,
+                    clippy,
+                    name,
+                },
+                overwrite,
+            )
         })
         .collect();
     (!reports.is_empty()).then(|| reports.join("\n\n"))
