@@ -10,12 +10,12 @@ using token::TokenTree;
 
 bool is_keyword(Str text) {
   static constexpr Str keywords[] = {
-      "Self",   "abstract", "as",    "become", "box",    "break",   "const",   "continue",
-      "crate",  "do",       "else",  "enum",   "extern", "false",   "final",   "fn",
-      "for",    "if",       "impl",  "in",     "let",    "loop",    "macro",   "match",
-      "mod",    "move",     "mut",   "override", "priv", "pub",     "ref",     "return",
-      "self",   "static",   "struct", "super", "trait",  "true",    "type",    "typeof",
-      "unsafe", "unsized",  "use",   "virtual", "where", "while",   "yield",
+      "Self",   "abstract", "as",     "become",   "box",    "break", "const", "continue",
+      "crate",  "do",       "else",   "enum",     "extern", "false", "final", "fn",
+      "for",    "if",       "impl",   "in",       "let",    "loop",  "macro", "match",
+      "mod",    "move",     "mut",    "override", "priv",   "pub",   "ref",   "return",
+      "self",   "static",   "struct", "super",    "trait",  "true",  "type",  "typeof",
+      "unsafe", "unsized",  "use",    "virtual",  "where",  "while", "yield",
   };
   for (const Str keyword : keywords) {
     if (keyword == text) return true;

@@ -226,7 +226,7 @@ class DepthGuard {
   ParseState& state_;
 };
 
-#define MOORAGE_DEPTH_GUARD(input)                 \
+#define MOORAGE_DEPTH_GUARD(input)                  \
   ::moorage::syntax::DepthGuard depth_guard(input); \
   if (depth_guard.too_deep()) return ::moorage::syntax::DepthGuard::error(input)
 

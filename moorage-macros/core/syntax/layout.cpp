@@ -18,10 +18,10 @@ namespace {
 struct LayoutPattern {
   enum Kind { Seq, Alt, Repeat, Keyword, Kind_, Class, Leaf, ParsedGroup } kind = Seq;
   std::vector<std::unique_ptr<LayoutPattern>> parts;  // Seq, Alt; Repeat and ParsedGroup: one
-  std::size_t min = 0, max = 1;                        // Repeat
-  std::string text;                                    // Keyword (one leaf each char or word)
-  NodeKind node_kind = NodeKind::Token;                // Kind_
-  NodeClass node_class = NodeClass::None;              // Class
+  std::size_t min = 0, max = 1;                       // Repeat
+  std::string text;                                   // Keyword (one leaf each char or word)
+  NodeKind node_kind = NodeKind::Token;               // Kind_
+  NodeClass node_class = NodeClass::None;             // Class
   enum LeafKind { AnyTree, Ident, Literal, Punct, UnparsedGroup } leaf = AnyTree;
   bool any_delimiter = true;
   token::Delimiter delimiter = token::Delimiter::None;  // ParsedGroup
@@ -149,8 +149,9 @@ class LayoutParser {
     static const struct {
       const char* name;
       NodeClass cls;
-    } classes[] = {{"Type", NodeClass::Type}, {"Expr", NodeClass::Expr}, {"Pat", NodeClass::Pat},
-                   {"Stmt", NodeClass::Stmt}, {"Item", NodeClass::Item}, {"Param", NodeClass::Param}};
+    } classes[] = {{"Type", NodeClass::Type}, {"Expr", NodeClass::Expr},
+                   {"Pat", NodeClass::Pat},   {"Stmt", NodeClass::Stmt},
+                   {"Item", NodeClass::Item}, {"Param", NodeClass::Param}};
     for (const auto& c : classes) {
       if (name == c.name) {
         node->kind = LayoutPattern::Class;

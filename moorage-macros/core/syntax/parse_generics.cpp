@@ -12,7 +12,8 @@ namespace {
 bool generics_peek_bounds(const ParseStream& input) {
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return false;
-  if (tree->is_punct(',') || tree->is_punct('>') || tree->is_punct(';') || tree->is_ident("where")) {
+  if (tree->is_punct(',') || tree->is_punct('>') || tree->is_punct(';') ||
+      tree->is_ident("where")) {
     return false;
   }
   if (tree->is_punct('=') && !input.peek_punct("=>")) return false;

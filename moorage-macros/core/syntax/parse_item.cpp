@@ -438,7 +438,8 @@ Result<Node> parse_assoc_item(ParseStream& input, bool in_trait) {
   MOORAGE_TRY_ASSIGN(Node vis, parse_visibility(input));
   const std::size_t qualifier = item_peek_default(input) ? 1 : 0;
   if (peek_fn(input, qualifier)) {
-    if (qualifier == 0) return item_parse_fn(input, moorage::move(attrs), moorage::move(vis), in_trait);
+    if (qualifier == 0)
+      return item_parse_fn(input, moorage::move(attrs), moorage::move(vis), in_trait);
     // `default fn`: no node kind carries the qualifier, so the whole item
     // is kept as its tokens.
     Node item(NodeKind::ItemVerbatim);
@@ -512,8 +513,8 @@ Status parse_impl_rest(ParseStream& input, Vec<Node>& parts, bool& negative_inhe
   ParseStream fork = input.fork();
   Vec<Node> negative;
   fork.eat_punct("!", negative);
-  Result<Node> trait = fork.empty() ? Result<Node>(fork.error_expected("type"))
-                                    : input.grammar().trait_path(fork);
+  Result<Node> trait =
+      fork.empty() ? Result<Node>(fork.error_expected("type")) : input.grammar().trait_path(fork);
   if (trait.ok() && fork.peek_ident("for")) {
     input.advance_to(fork);
     for (Node& bang : negative)

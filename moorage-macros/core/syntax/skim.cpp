@@ -20,12 +20,12 @@ enum class SkimAngles { All, Turbofish };
 
 struct SkimStops {
   SkimAngles angles;
-  bool comma;        // `,`
-  bool eq;           // `=` on its own or starting `=>`
-  bool colon;        // `:` that is not half of `::`
-  bool brace;        // a `{ ... }` group
-  bool where;        // the keyword `where`
-  bool impl_for;     // `for` not followed by `<`: the end of a trait path in `impl`
+  bool comma;     // `,`
+  bool eq;        // `=` on its own or starting `=>`
+  bool colon;     // `:` that is not half of `::`
+  bool brace;     // a `{ ... }` group
+  bool where;     // the keyword `where`
+  bool impl_for;  // `for` not followed by `<`: the end of a trait path in `impl`
   // Any `for` but a binder that starts a return type: a trait path in
   // `impl` ends there even before `<`, as in `impl Tr for <T as U>::X`.
   bool trait_for = false;
@@ -132,8 +132,8 @@ Result<Node> skim_block(ParseStream& input) {
 
 const Grammar& macro_grammar() {
   static constexpr Grammar grammar{
-      skim_type,       skim_type, skim_bounds,   skim_expr, skim_expr, skim_pat, skim_block,
-      skim_trait_path, nullptr,   skim_const_arg,
+      skim_type, skim_type,  skim_bounds,     skim_expr, skim_expr,
+      skim_pat,  skim_block, skim_trait_path, nullptr,   skim_const_arg,
   };
   return grammar;
 }

@@ -224,9 +224,9 @@ Vec<const Node*> where_predicates(const Node& where_clause) {
 // ---- structs, enums, unions ---------------------------------------------------
 
 DeriveInputView::DeriveInputView(Node& item) : node_(&item) {
-  check(item.is(NodeKind::ItemStruct) || item.is(NodeKind::ItemEnum) ||
-            item.is(NodeKind::ItemUnion),
-        "a derive-input view of something that is no struct, enum or union");
+  check(
+      item.is(NodeKind::ItemStruct) || item.is(NodeKind::ItemEnum) || item.is(NodeKind::ItemUnion),
+      "a derive-input view of something that is no struct, enum or union");
 }
 
 Node& DeriveInputView::vis() const {

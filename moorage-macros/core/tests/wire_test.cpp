@@ -533,8 +533,7 @@ TEST(Entry, AnInternalFaultIsACompileErrorAtTheCallSite) {
   const Answer answer = expand(kMoorageEntryFaultForTests, request_for({"", "struct S;"}));
   EXPECT_EQ(answer.status, 0);
   EXPECT_RECORDS(answer.records,
-                 call_site_error("internal error in moorage: a fault the tests asked for"),
-                 "end");
+                 call_site_error("internal error in moorage: a fault the tests asked for"), "end");
 }
 
 TEST(Entry, WithoutAResponseToFillThereIsNothingToAnswer) {

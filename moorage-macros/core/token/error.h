@@ -156,7 +156,7 @@ using Status = Result<Ok>;
 #define MOORAGE_TRY_ASSIGN(lhs, expr) \
   MOORAGE_TRY_ASSIGN_IMPL(MOORAGE_CONCAT(moorage_try_result_, __LINE__), lhs, expr)
 
-#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)               \
-  auto result = (expr);                                          \
-  if (!result.ok()) return ::moorage::move(result).error();      \
+#define MOORAGE_TRY_ASSIGN_IMPL(result, lhs, expr)          \
+  auto result = (expr);                                     \
+  if (!result.ok()) return ::moorage::move(result).error(); \
   lhs = *::moorage::move(result)

@@ -207,7 +207,9 @@ class TokenTree {
 // that no one has copied yet.
 class GroupFiller {
  public:
-  static void fill(TokenTree& group, TokenStream content) { group.stream_ = moorage::move(content); }
+  static void fill(TokenTree& group, TokenStream content) {
+    group.stream_ = moorage::move(content);
+  }
 };
 
 // The characters the compiler accepts as punctuation tokens.

@@ -82,7 +82,8 @@ class RequestDecoder {
     // stream back, so that every stream is complete before it is shared.
     for (std::size_t j = streams_.size(); j-- > count;) {
       const PendingGroup& slot = pending_[j - count];
-      GroupFiller::fill(streams_[slot.stream][slot.position], TokenStream(moorage::move(streams_[j])));
+      GroupFiller::fill(streams_[slot.stream][slot.position],
+                        TokenStream(moorage::move(streams_[j])));
     }
     Vec<TokenStream> out;
     out.reserve(count);
@@ -121,9 +122,8 @@ class RequestDecoder {
           const SpanId close_span = next_span();
           pending_.push_back(
               PendingGroup{index, static_cast<std::uint32_t>(trees.size()), depth + 1});
-          trees.push_back(
-              TokenTree::group(delimiter, TokenStream(), span, open_span, close_span)
-                  .with_origin(origin));
+          trees.push_back(TokenTree::group(delimiter, TokenStream(), span, open_span, close_span)
+                              .with_origin(origin));
           break;
         }
         case kIdent:

@@ -9,12 +9,12 @@
 // file-local helpers with their file's name (`wire_`, `views_`, ...), and
 // scripts/check-units holds every unit to the rule. It also compiles each
 // source on its own, so that every source includes what it uses.
-#include "token/error.cpp"
-#include "token/text.cpp"
-#include "token/wire.cpp"
 #include "syntax/comma.cpp"
 #include "syntax/parse_attr.cpp"
 #include "syntax/parse_generics.cpp"
 #include "syntax/parse_item.cpp"
 #include "syntax/skim.cpp"
 #include "syntax/views.cpp"
+#include "token/error.cpp"
+#include "token/text.cpp"
+#include "token/wire.cpp"

@@ -5,6 +5,6 @@
 // would cost far more than it saves. See macro_1.cpp for the rules of a unit.
 #include "base/fault.cpp"
 #include "base/string.cpp"
-#include "token/token_tree.cpp"
 #include "syntax/cursor.cpp"
 #include "syntax/node.cpp"
+#include "token/token_tree.cpp"

@@ -260,8 +260,8 @@ void walk_macro_tokens(Walk& w) {
   }
   const SpanId span = ident.span();
   w.skip(1);
-  const bool colon = w.at() != nullptr && w.at()->is_punct(':') &&
-                     w.at()->spacing() == Spacing::Joint;
+  const bool colon =
+      w.at() != nullptr && w.at()->is_punct(':') && w.at()->spacing() == Spacing::Joint;
   if (colon && w.at(1) != nullptr && w.at(1)->is_punct(':')) {
     w.emit(rewrite_punct('<', Spacing::Alone, span));
     w.emit(w.self_ty().type_form(span));
@@ -376,8 +376,9 @@ void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
     return;
   }
   const TokenTree& first = *w.at();
-  const bool args_on_self = kind == PathKind::Type ? (w.punct("<", 1) || w.group(Delimiter::Parenthesis, 1))
-                                                   : (w.punct("::", 1) && w.punct("<", 3));
+  const bool args_on_self = kind == PathKind::Type
+                                ? (w.punct("<", 1) || w.group(Delimiter::Parenthesis, 1))
+                                : (w.punct("::", 1) && w.punct("<", 3));
   if (first.is_ident("Self") && kind != PathKind::Trait && !args_on_self) {
     const SpanId span = first.span();
     const std::size_t end = walk_path_end(w, 1, kind);
@@ -438,10 +439,12 @@ void walk_generic_args(Walk& w) {
         w.copy(2);
       } else if (w.group(Delimiter::Brace)) {
         w.nested(walk_stmts);
-      } else if (w.at()->is_literal() || (w.punct("-") && w.at(1) != nullptr && w.at(1)->is_literal())) {
+      } else if (w.at()->is_literal() ||
+                 (w.punct("-") && w.at(1) != nullptr && w.at(1)->is_literal())) {
         w.copy(w.punct("-") ? 2 : 1);
       } else if (w.at()->is_ident() && !w.at()->is_ident("Self") &&
-                 ((w.punct("=", 1) && !w.punct("==", 1)) || (w.punct(":", 1) && !w.punct("::", 1)))) {
+                 ((w.punct("=", 1) && !w.punct("==", 1)) ||
+                  (w.punct(":", 1) && !w.punct("::", 1)))) {
         const bool binding = w.punct("=", 1);
         w.copy(2);
         binding ? walk_type(w) : walk_bounds(w);
@@ -705,8 +708,8 @@ void walk_field_inits(Walk& w) {
 }
 
 void walk_arms(Walk& w) {
-  while (w.punct("#") && (w.group(Delimiter::Bracket, 1) ||
-                          (w.punct("!", 1) && w.group(Delimiter::Bracket, 2)))) {
+  while (w.punct("#") &&
+         (w.group(Delimiter::Bracket, 1) || (w.punct("!", 1) && w.group(Delimiter::Bracket, 2)))) {
     w.copy(w.punct("!", 1) ? 3 : 2);
   }
   walk_pat(w, true);
@@ -847,8 +850,8 @@ bool walk_operand(Walk& w, bool no_struct) {
     walk_block(w);
     return true;
   }
-  if (tree.is_ident("async") && (w.group(Delimiter::Brace, 1) ||
-                                 (w.ident("move", 1) && w.group(Delimiter::Brace, 2)))) {
+  if (tree.is_ident("async") &&
+      (w.group(Delimiter::Brace, 1) || (w.ident("move", 1) && w.group(Delimiter::Brace, 2)))) {
     w.copy(w.ident("move", 1) ? 2 : 1);
     walk_block(w);
     return true;
@@ -883,8 +886,8 @@ bool walk_operand(Walk& w, bool no_struct) {
     std::size_t n = w.punct("::") ? 2 : 0;
     while (w.at(n) != nullptr && w.at(n)->is_ident() && w.punct("::", n + 1))
       n += 3;
-    if (w.at(n) != nullptr && w.at(n)->is_ident() && w.punct("!", n + 1) &&
-        !w.punct("!=", n + 1) && w.at(n + 2) != nullptr && w.at(n + 2)->is_group()) {
+    if (w.at(n) != nullptr && w.at(n)->is_ident() && w.punct("!", n + 1) && !w.punct("!=", n + 1) &&
+        w.at(n + 2) != nullptr && w.at(n + 2)->is_group()) {
       w.copy(n + 2);
       walk_macro_group(w);
       return false;
@@ -902,9 +905,9 @@ std::size_t walk_binary_operator(const Walk& w) {
   // `=>` ends a match arm's pattern or guard; it is no `=`.
   if (w.punct("=>")) return 0;
   static constexpr Str operators[] = {
-      "<<=", ">>=", "...", "..=", "&&", "||", "==", "!=", "<=", ">=", "<<", ">>", "+=",
-      "-=",  "*=",  "/=",  "%=",  "^=", "&=", "|=", "..", "+",  "-",  "*",  "/",  "%",
-      "^",   "&",   "|",   "<",   ">",  "=",
+      "<<=", ">>=", "...", "..=", "&&", "||", "==", "!=", "<=", ">=", "<<",
+      ">>",  "+=",  "-=",  "*=",  "/=", "%=", "^=", "&=", "|=", "..", "+",
+      "-",   "*",   "/",   "%",   "^",  "&",  "|",  "<",  ">",  "=",
   };
   for (const Str op : operators) {
     if (w.punct(op)) return op.size();
@@ -989,7 +992,8 @@ bool walk_item_starts(const Walk& w, std::size_t n) {
   }
   if (tree->is_ident("union")) {
     const TokenTree* name = w.at(n + 1);
-    return name != nullptr && name->is_ident() && (name->is_raw() || !syntax::is_keyword(name->text()));
+    return name != nullptr && name->is_ident() &&
+           (name->is_raw() || !syntax::is_keyword(name->text()));
   }
   if (tree->is_ident("auto")) return w.ident("trait", n + 1);
   if (tree->is_ident("default")) {
@@ -1050,9 +1054,8 @@ void walk_stmts(Walk& w) {
   std::size_t attrs = 0;
   while (w.punct("#", attrs) && w.group(Delimiter::Bracket, attrs + 1))
     attrs += 2;
-  if (walk_item_starts(w, attrs) ||
-      (attrs == 0 && w.ident("macro_rules") && w.punct("!", 1) && w.at(2) != nullptr &&
-       w.at(2)->is_ident())) {
+  if (walk_item_starts(w, attrs) || (attrs == 0 && w.ident("macro_rules") && w.punct("!", 1) &&
+                                     w.at(2) != nullptr && w.at(2)->is_ident())) {
     walk_item(w, attrs);
     return;
   }
