@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -84,6 +85,18 @@ class Vec {
   void pop_back() {
     check(size_ > 0, "pop_back on an empty Vec");
     data_[--size_].~T();
+  }
+  // Appends `count` items copied from `items`; bytes and other plain data
+  // in one memcpy, which matters where the core runs unoptimised.
+  void append(const T* items, std::size_t count) {
+    reserve(size_ + count);
+    if constexpr (__is_trivially_copyable(T)) {
+      if (count > 0) std::memcpy(static_cast<void*>(data_ + size_), items, count * sizeof(T));
+    } else {
+      for (std::size_t i = 0; i < count; ++i)
+        new (data_ + size_ + i) T(items[i]);
+    }
+    size_ += static_cast<std::uint32_t>(count);
   }
   void append(const Vec& other) {
     reserve(size_ + other.size_);

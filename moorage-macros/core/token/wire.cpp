@@ -171,19 +171,17 @@ class Writer {
  public:
   void u8(std::uint8_t value) { bytes_.push_back(value); }
   void u32(std::uint32_t value) {
-    bytes_.push_back(static_cast<std::uint8_t>(value));
-    bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
-    bytes_.push_back(static_cast<std::uint8_t>(value >> 16));
-    bytes_.push_back(static_cast<std::uint8_t>(value >> 24));
+    const std::uint8_t le[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    bytes_.append(le, 4);
   }
   void text(Str value) {
     u32(static_cast<std::uint32_t>(value.size()));
     bytes(value);
   }
   void bytes(Str value) {
-    bytes_.reserve(bytes_.size() + value.size());
-    for (const char c : value)
-      bytes_.push_back(static_cast<std::uint8_t>(c));
+    bytes_.append(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
   }
   // Overwrites the u32 at byte `at`.
   void patch_u32(std::size_t at, std::uint32_t value) {
