@@ -4,6 +4,11 @@
 // large part of the core's build in every user's build. Indexing is always
 // checked: a wrong index is a bug, and a bug must become an internal-error
 // diagnostic, not undefined behaviour inside the compiler.
+//
+// Items are relocated by copying their bytes when the array grows, the way
+// Rust moves values: no item type may point into itself (none of the core's
+// does; they hold pointers to shared or owned memory, never to their own
+// members).
 #pragma once
 
 #include <cstddef>
@@ -122,8 +127,12 @@ class Vec {
   }
   void erase(std::size_t at) { erase(at, at + 1); }
   void clear() {
-    while (size_ > 0)
-      data_[--size_].~T();
+    if constexpr (__has_trivial_destructor(T)) {
+      size_ = 0;
+    } else {
+      while (size_ > 0)
+        data_[--size_].~T();
+    }
   }
   void swap(Vec& other) noexcept {
     T* data = data_;
@@ -144,16 +153,13 @@ class Vec {
     b = moorage::move(held);
   }
 
+  // Items are relocated with their bytes (see the top of this file), so a
+  // growing Vec is one realloc, which often need not copy at all.
   void grow(std::size_t capacity) {
     check(capacity < (std::size_t{1} << 31), "Vec too large");
-    T* data = static_cast<T*>(std::malloc(capacity * sizeof(T)));
+    void* data = std::realloc(static_cast<void*>(data_), capacity * sizeof(T));
     check(data != nullptr, "out of memory");
-    for (std::size_t i = 0; i < size_; ++i) {
-      new (data + i) T(moorage::move(data_[i]));
-      data_[i].~T();
-    }
-    std::free(data_);
-    data_ = data;
+    data_ = static_cast<T*>(data);
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 
