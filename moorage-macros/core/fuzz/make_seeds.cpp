@@ -25,7 +25,6 @@
 
 #include "fuzz/support.h"
 #include "token/lexer.h"
-#include "token/text.h"
 
 namespace {
 
@@ -96,7 +95,7 @@ void add_source(Output& out, const std::string& text) {
 
 bool has_top_ident(const TokenStream& stream, std::string_view ident) {
   for (const TokenTree& tree : stream) {
-    if (tree.is_ident(ident)) return true;
+    if (tree.is_ident(moorage::fuzz::to_str(ident))) return true;
   }
   return false;
 }
@@ -125,12 +124,12 @@ void split_items(const TokenStream& stream, std::vector<TokenStream>& items) {
 
 void add_rust_file(Output& out, const std::string& source) {
   moorage::token::SourceMap spans;
-  auto lexed = moorage::token::lex(source, spans);
+  auto lexed = moorage::token::lex(moorage::fuzz::to_str(source), spans);
   if (!lexed) return;
   std::vector<TokenStream> items;
   split_items(*lexed, items);
   for (const TokenStream& item : items)
-    add_source(out, moorage::token::to_text(item));
+    add_source(out, moorage::fuzz::text_of(item));
 }
 
 bool is_word_char(char c) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lib/entry.h"
+#include "token/error.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/wire.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The tags and the version, spelled out again rather than taken from
 // token/wire.h: this file stands for the bridge, which has its own copy.
-constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kVersion = 2;
 enum : std::uint8_t {
   kEnd = 0,
   kGroup = 1,
@@ -85,7 +86,7 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
+void put_text(std::vector<std::uint8_t>& out, Str text) {
   put_u32(out, static_cast<std::uint32_t>(text.size()));
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -93,9 +94,9 @@ void put_text(std::vector<std::uint8_t>& out, std::string_view text) {
 // The one tree `text` lexes to, or nullptr; `keep` holds it.
 const TokenTree* lex_one(std::string_view text, TokenStream& keep) {
   SourceMap spans;
-  auto lexed = token::lex(text, spans);
+  auto lexed = token::lex(to_str(text), spans);
   if (!lexed || lexed->size() != 1) return nullptr;
-  keep = std::move(*lexed);
+  keep = *lexed;
   return &keep.front();
 }
 
@@ -114,7 +115,7 @@ bool plain_ascii_name(std::string_view name) {
 }
 
 // Every tree below `tree` moved to the call site, as the compiler places
-// the tokens it lexes from a TEXT record.
+// the tokens it lexes from the text table.
 TokenTree at_call_site(const TokenTree& tree) {
   if (!tree.is_group()) return tree.with_span(token::call_site);
   TokenStream inner;
@@ -134,6 +135,8 @@ const char* kind_name(const TokenTree& tree) {
       return "punctuation";
     case TokenTree::Kind::Literal:
       return "literal";
+    case TokenTree::Kind::TextRun:
+      return "text run";
   }
   return "?";
 }
@@ -141,10 +144,11 @@ const char* kind_name(const TokenTree& tree) {
 std::string describe(const TokenTree& tree) {
   std::string out = kind_name(tree);
   out += " `";
-  std::string text = token::to_text(tree);
+  std::string text = text_of(tree);
   if (text.size() > 120) text = text.substr(0, 120) + "...";
   out += text;
-  out += "` span " + std::to_string(tree.span());
+  out += "`";
+  if (!tree.is_text_run()) out += " span " + std::to_string(tree.span());
   if (tree.is_punct()) out += tree.spacing() == Spacing::Joint ? " joint" : " alone";
   if (tree.origin() != 0) out += " (input tree " + std::to_string(tree.origin() - 1) + ")";
   return out;
@@ -168,9 +172,50 @@ bool identical(const TokenTree& a, const TokenTree& b) {
       return a.punct_char() == b.punct_char() && a.spacing() == b.spacing();
     case TokenTree::Kind::Ident:
     case TokenTree::Kind::Literal:
+    case TokenTree::Kind::TextRun:
       return a.text() == b.text();
   }
   return false;
+}
+
+bool holds_runs(const TokenStream& stream) {
+  for (const TokenTree& tree : stream) {
+    if (tree.is_text_run() || (tree.is_group() && holds_runs(tree.stream()))) return true;
+  }
+  return false;
+}
+
+// `made` as the compiler sees it: every text run replaced by the trees its
+// text lexes to on its own, at the call site. A text run is whole tokens
+// with balanced delimiters, so it must lex by itself; `problem` says which
+// one does not. Trees with an origin stay as they are: they must be the
+// input trees they claim to be, which compare_streams checks.
+TokenStream realize_runs(const TokenStream& made, std::string& problem) {
+  if (!holds_runs(made)) return made;
+  TokenStream out;
+  out.reserve(made.size());
+  for (const TokenTree& tree : made) {
+    if (tree.is_text_run()) {
+      SourceMap spans;
+      auto lexed = token::lex(tree.text(), spans);
+      if (!lexed) {
+        if (problem.empty()) {
+          problem = "a text run that does not lex on its own (" +
+                    std::string(to_view(lexed.error().text())) + "): `" +
+                    std::string(to_view(tree.text())) + "`";
+        }
+        continue;
+      }
+      for (const TokenTree& part : *lexed)
+        out.push_back(at_call_site(part));
+    } else if (tree.is_group() && tree.origin() == 0) {
+      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream(), problem),
+                                     tree.span(), tree.span_open(), tree.span_close()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
 }
 
 std::string compare_streams(const TokenStream& made, const TokenStream& received,
@@ -180,7 +225,7 @@ std::string compare_streams(const TokenStream& made, const TokenStream& received
                       " trees, the compiler would receive " + std::to_string(received.size());
     for (std::size_t i = 0; i < made.size() || i < received.size(); ++i) {
       if (i < made.size() && i < received.size() && made[i].kind() == received[i].kind() &&
-          token::to_text(made[i]) == token::to_text(received[i])) {
+          text_of(made[i]) == text_of(received[i])) {
         continue;
       }
       out += "; first difference at tree " + std::to_string(i) + ": made " +
@@ -231,6 +276,9 @@ std::string compare_streams(const TokenStream& made, const TokenStream& received
         if (matters && m.spacing() != r.spacing()) return differ("spacing differs");
         break;
       }
+      case TokenTree::Kind::TextRun:
+        // realize_runs left none; the decoder makes none.
+        return differ("a text run left in the comparison");
     }
   }
   return {};
@@ -247,7 +295,7 @@ bool internal_error_in(const TokenStream& stream) {
     if (!bang.is_punct('!') || !body.is_group() || body.stream().empty()) continue;
     const TokenTree& message = body.stream().front();
     if (message.origin() == 0 && message.is_literal() &&
-        message.text().substr(0, 28) == "\"internal error in moorage: ") {
+        message.text().starts_with("\"internal error in moorage: ")) {
       return true;
     }
   }
@@ -269,10 +317,12 @@ std::string hex_dump(const std::uint8_t* data, std::size_t size) {
 
 std::string request_text(const std::vector<std::uint8_t>& request) {
   auto streams = token::wire::decode_request(request.data(), request.size());
-  if (!streams) return "(a request the core refuses: " + streams.error().text() + ")";
+  if (!streams) {
+    return "(a request the core refuses: " + std::string(to_view(streams.error().text())) + ")\n";
+  }
   std::string out;
   for (std::size_t i = 0; i < streams->size(); ++i) {
-    out += "  stream " + std::to_string(i) + ": " + token::to_text((*streams)[i]) + "\n";
+    out += "  stream " + std::to_string(i) + ": " + text_of((*streams)[i]) + "\n";
   }
   return out;
 }
@@ -289,7 +339,7 @@ bool attribute_named(const TokenStream& content, std::string_view name, TokenStr
   if (j >= content.size() || !content[j].is_ident()) return false;
   while (path_sep(j + 1) && j + 3 < content.size() && content[j + 3].is_ident())
     j += 3;
-  if (content[j].text() != name) return false;
+  if (to_view(content[j].text()) != name) return false;
   ++j;
   if (j == content.size()) {
     args = TokenStream{};
@@ -305,16 +355,24 @@ bool attribute_named(const TokenStream& content, std::string_view name, TokenStr
 
 bool mentions(const TokenStream& stream, std::string_view ident) {
   for (const TokenTree& tree : stream) {
-    if (tree.is_ident(ident)) return true;
+    if (tree.is_ident(to_str(ident))) return true;
   }
   return false;
 }
 
+bool fuzz_throw_on_violation = false;
+
 }  // namespace
 
-namespace {
-bool fuzz_throw_on_violation = false;
-}  // namespace
+std::string text_of(const TokenStream& stream) {
+  const String text = token::to_text(stream);
+  return std::string(to_view(text.view()));
+}
+
+std::string text_of(const TokenTree& tree) {
+  const String text = token::to_text(tree);
+  return std::string(to_view(text.view()));
+}
 
 void throw_on_violation(bool enabled) {
   fuzz_throw_on_violation = enabled;
@@ -372,7 +430,7 @@ bool valid_ident(std::string_view text) {
   if (!valid_utf8(text)) return false;
   TokenStream keep;
   const TokenTree* tree = lex_one(text, keep);
-  return tree != nullptr && tree->is_ident() && tree->text() == text;
+  return tree != nullptr && tree->is_ident() && to_view(tree->text()) == text;
 }
 
 bool valid_literal(std::string_view text) {
@@ -382,28 +440,27 @@ bool valid_literal(std::string_view text) {
   if (negative && (body.empty() || body[0] < '0' || body[0] > '9')) return false;
   TokenStream keep;
   const TokenTree* tree = lex_one(body, keep);
-  return tree != nullptr && tree->is_literal() && tree->text() == body;
+  return tree != nullptr && tree->is_literal() && to_view(tree->text()) == body;
 }
 
 std::vector<std::uint8_t> encode_request(const std::vector<TokenStream>& streams) {
   std::vector<std::uint8_t> out;
   out.push_back(kVersion);
   out.push_back(static_cast<std::uint8_t>(streams.size() < 255 ? streams.size() : 255));
-  for (const TokenStream& stream : streams) {
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
-    while (!stack.empty()) {
-      auto& [current, index] = stack.back();
-      if (index == current->size()) {
-        out.push_back(kEnd);
-        stack.pop_back();
-        continue;
-      }
-      const TokenTree& tree = (*current)[index++];
+  // Breadth first, as the bridge writes it: the input streams, then the
+  // content of each group in the order the groups were written.
+  std::deque<const TokenStream*> queue;
+  for (const TokenStream& stream : streams)
+    queue.push_back(&stream);
+  while (!queue.empty()) {
+    const TokenStream& stream = *queue.front();
+    queue.pop_front();
+    for (const TokenTree& tree : stream) {
       switch (tree.kind()) {
         case TokenTree::Kind::Group:
           out.push_back(kGroup);
           out.push_back(static_cast<std::uint8_t>(tree.delimiter()));
-          stack.emplace_back(&tree.stream(), 0);
+          queue.push_back(&tree.stream());
           break;
         case TokenTree::Kind::Ident:
           out.push_back(kIdent);
@@ -417,8 +474,13 @@ std::vector<std::uint8_t> encode_request(const std::vector<TokenStream>& streams
           out.push_back(kLiteral);
           put_text(out, tree.text());
           break;
+        case TokenTree::Kind::TextRun:
+          // The compiler hands over no text runs: what it lexed from one
+          // came back as trees.
+          fail("a text run in a request");
       }
     }
+    out.push_back(kEnd);
   }
   return out;
 }
@@ -430,23 +492,20 @@ RequestShape scan_request(const std::uint8_t* data, std::size_t size) {
   if (!in.u8(version) || version != kVersion || !in.u8(count)) return RequestShape{};
   bool plausible = true;
   std::uint32_t trees = 0, spans = 1;
-  for (std::uint8_t s = 0; s < count; ++s) {
-    std::size_t depth = 0;
+  // Every group adds one stream, its content, after the ones already due.
+  std::size_t due = count;
+  for (std::size_t s = 0; s < due; ++s) {
     for (;;) {
       std::uint8_t tag = 0;
       if (!in.u8(tag)) return RequestShape{};
-      if (tag == kEnd) {
-        if (depth == 0) break;
-        --depth;
-        continue;
-      }
+      if (tag == kEnd) break;
       std::uint8_t byte = 0;
       std::string_view text;
       switch (tag) {
         case kGroup:
           if (!in.u8(byte)) return RequestShape{};
           plausible = plausible && byte <= 3;
-          ++depth;
+          ++due;
           ++trees, spans += 3;
           break;
         case kIdent:
@@ -485,16 +544,52 @@ std::string validate_response(const std::uint8_t* data, std::size_t size,
   std::uint8_t version = 0;
   if (!in.u8(version)) return at("empty response");
   if (version != kVersion) return at("unknown version " + std::to_string(version));
+
+  std::uint32_t texts = 0;
+  std::string_view table;
+  if (!in.u32(texts) || !in.text(table)) return at("truncated text table");
+  if (texts == 0 && !table.empty()) return at("a text table without runs");
+  if (check_text && texts != 0) {
+    if (!valid_utf8(table)) return at("the text table is not UTF-8");
+    SourceMap spans;
+    auto lexed = token::lex(to_str(table), spans);
+    if (!lexed) {
+      return at("a text table that does not lex (" + std::string(to_view(lexed.error().text())) +
+                "): `" + std::string(table) + "`");
+    }
+    for (const TokenTree& run : *lexed) {
+      if (!run.is_group(Delimiter::Bracket)) {
+        return at("the text table holds " + describe(run) + " outside a run's brackets: `" +
+                  std::string(table) + "`");
+      }
+    }
+    if (lexed->size() != texts) {
+      return at("the text table lexes to " + std::to_string(lexed->size()) + " runs, not " +
+                std::to_string(texts) + ": `" + std::string(table) + "`");
+    }
+  }
+
   std::size_t open = 0;
+  std::uint32_t text_records = 0;
+  // The end of the range of the record just read when that is a REUSE: a
+  // REUSE that goes on from it should have been the same record.
+  bool after_reuse = false;
+  std::uint64_t reuse_end = 0;
   for (;;) {
     std::uint8_t tag = 0, byte = 0;
-    std::uint32_t span = 0, index = 0;
+    std::uint32_t span = 0, first = 0, count = 0;
     std::string_view text;
     if (!in.u8(tag)) return at("truncated: no END");
+    const bool follows_reuse = after_reuse;
+    after_reuse = false;
     switch (tag) {
       case kEnd:
         if (open == 0) {
           if (!in.at_end()) return at("trailing bytes");
+          if (text_records != texts) {
+            return at("the text table has " + std::to_string(texts) + " runs, only " +
+                      std::to_string(text_records) + " TEXT records");
+          }
           return {};
         }
         --open;
@@ -526,44 +621,45 @@ std::string validate_response(const std::uint8_t* data, std::size_t size,
         if (check_text && !valid_literal(text))
           return at("bad literal `" + std::string(text) + "`");
         break;
-      case kReuse:
-        if (!in.u32(index)) return at("truncated reuse");
-        if (index >= request.trees) {
-          return at("no input tree #" + std::to_string(index) + " (the request has " +
+      case kReuse: {
+        if (!in.u32(first) || !in.u32(count)) return at("truncated reuse");
+        const std::uint64_t end = std::uint64_t{first} + count;
+        if (end > request.trees) {
+          return at("no input trees #" + std::to_string(first) + " to #" +
+                    std::to_string(end - 1) + " (the request has " +
                     std::to_string(request.trees) + ")");
         }
-        break;
-      case kText: {
-        if (!in.text(text)) return at("truncated text");
-        if (!check_text) break;
-        if (!valid_utf8(text)) return at("text is not UTF-8");
-        SourceMap spans;
-        auto lexed = token::lex(text, spans);
-        if (!lexed) {
-          return at("text that does not lex (" + lexed.error().text() + "): `" + std::string(text) +
-                    "`");
+        if (follows_reuse && first == reuse_end) {
+          return at("REUSE ranges not merged: trees #" + std::to_string(first) +
+                    " on go on from the REUSE before");
         }
+        after_reuse = true;
+        reuse_end = end;
         break;
       }
+      case kText:
+        if (++text_records > texts) {
+          return at("TEXT record " + std::to_string(text_records) + " beyond the table's " +
+                    std::to_string(texts) + " runs");
+        }
+        break;
       default:
         return at("unknown record " + std::to_string(tag));
     }
   }
 }
 
-std::vector<TokenTree> input_trees(const std::vector<TokenStream>& streams) {
+std::vector<TokenTree> input_trees(const Vec<TokenStream>& streams) {
   std::vector<TokenTree> out;
-  for (const TokenStream& stream : streams) {
-    std::vector<std::pair<const TokenStream*, std::size_t>> stack{{&stream, 0}};
-    while (!stack.empty()) {
-      auto& [current, index] = stack.back();
-      if (index == current->size()) {
-        stack.pop_back();
-        continue;
-      }
-      const TokenTree& tree = (*current)[index++];
+  std::deque<const TokenStream*> queue;
+  for (const TokenStream& stream : streams)
+    queue.push_back(&stream);
+  while (!queue.empty()) {
+    const TokenStream& stream = *queue.front();
+    queue.pop_front();
+    for (const TokenTree& tree : stream) {
       out.push_back(tree);
-      if (tree.is_group()) stack.emplace_back(&tree.stream(), 0);
+      if (tree.is_group()) queue.push_back(&tree.stream());
     }
   }
   return out;
@@ -578,13 +674,27 @@ TokenStream decode_response(const std::uint8_t* data, std::size_t size,
   };
   Bytes in(data, size);
   std::uint8_t version = 0;
+  std::uint32_t texts = 0;
+  std::string_view table;
   (void)in.u8(version);
+  (void)in.u32(texts);
+  (void)in.text(table);
+  // The compiler lexes the whole table in one call; the runs' trees own
+  // their text.
+  TokenStream runs;
+  if (texts != 0) {
+    SourceMap spans;
+    auto lexed = token::lex(to_str(table), spans);
+    if (!lexed) fail("decoding a text table that does not lex");
+    runs = *lexed;
+  }
+  std::size_t next_run = 0;
   std::vector<Open> open;
   TokenStream top;
   for (;;) {
     TokenStream& trees = open.empty() ? top : open.back().trees;
     std::uint8_t tag = 0, byte = 0;
-    std::uint32_t span = 0, index = 0;
+    std::uint32_t span = 0, first = 0, count = 0;
     std::string_view text;
     if (!in.u8(tag)) fail("decoding a response that passed the validator");
     switch (tag) {
@@ -605,8 +715,8 @@ TokenStream decode_response(const std::uint8_t* data, std::size_t size,
       case kLiteral:
         (void)in.u32(span);
         (void)in.text(text);
-        trees.push_back(tag == kIdent ? TokenTree::ident(text, span)
-                                      : TokenTree::literal(text, span));
+        trees.push_back(tag == kIdent ? TokenTree::ident(to_str(text), span)
+                                      : TokenTree::literal(to_str(text), span));
         break;
       case kPunctAlone:
       case kPunctJoint:
@@ -616,16 +726,20 @@ TokenStream decode_response(const std::uint8_t* data, std::size_t size,
             static_cast<char>(byte), tag == kPunctJoint ? Spacing::Joint : Spacing::Alone, span));
         break;
       case kReuse:
-        (void)in.u32(index);
-        if (index >= inputs.size()) fail("REUSE of input tree #" + std::to_string(index));
-        trees.push_back(inputs[index]);
+        (void)in.u32(first);
+        (void)in.u32(count);
+        if (std::uint64_t{first} + count > inputs.size()) {
+          fail("REUSE of input trees #" + std::to_string(first) + " and " + std::to_string(count) +
+               " on");
+        }
+        for (std::uint32_t k = 0; k < count; ++k)
+          trees.push_back(inputs[first + k]);
         break;
       case kText: {
-        (void)in.text(text);
-        SourceMap spans;
-        auto lexed = token::lex(text, spans);
-        if (!lexed) fail("decoding a TEXT record that does not lex");
-        for (const TokenTree& tree : *lexed)
+        if (next_run >= runs.size() || !runs[next_run].is_group()) {
+          fail("decoding a TEXT record with no run");
+        }
+        for (const TokenTree& tree : runs[next_run++].stream())
           trees.push_back(at_call_site(tree));
         break;
       }
@@ -637,7 +751,10 @@ TokenStream decode_response(const std::uint8_t* data, std::size_t size,
 
 std::string compare_output(const TokenStream& made, const TokenStream& received,
                            const std::vector<TokenTree>& inputs) {
-  return compare_streams(made, received, inputs, "output");
+  std::string problem;
+  const TokenStream realized = realize_runs(made, problem);
+  if (!problem.empty()) return "output: " + problem;
+  return compare_streams(realized, received, inputs, "output");
 }
 
 bool has_internal_error(const TokenStream& stream) {
@@ -741,12 +858,11 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
       const TokenStream made = lib::run(entry, request.data(), request.size());
       problem = compare_output(made, received, inputs);
       if (!problem.empty()) {
-        report(problem + "\nmade:     " + token::to_text(made) +
-               "\nreceived: " + token::to_text(received));
+        report(problem + "\nmade:     " + text_of(made) + "\nreceived: " + text_of(received));
       }
     }
     if (no_internal_errors && has_internal_error(received)) {
-      report("internal error: " + token::to_text(received));
+      report("internal error: " + text_of(received));
     }
   }
   moorage_free(response.data, response.len);
@@ -755,7 +871,7 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
 
 bool run_source(std::string_view source, RequestSink record, void* context) {
   SourceMap spans;
-  auto lexed = token::lex(source, spans);
+  auto lexed = token::lex(to_str(source), spans);
   if (!lexed) return false;
   const TokenStream input = with_fragments(*lexed, spans);
   // Trees decoded from a request borrow its text, and the derive's input is
