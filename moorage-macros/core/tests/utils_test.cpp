@@ -490,6 +490,102 @@ TEST(ReplaceReceiver, CodeNestedPastTheParsersDepthIsAnError) {
   EXPECT_EQ(deep.error().kind(), token::Error::Kind::TooDeep);
 }
 
+TEST(ReplaceReceiver, CutOffCodeIsRewrittenAsFarAsItGoes) {
+  // Where an operand or a path is missing at the end of the tokens (the
+  // compiler may hand such tokens over while it recovers from an error),
+  // the rewrite keeps what is there and reads nothing past it.
+  struct Case {
+    Rewrite run;
+    const char* source;
+    const char* out;
+  };
+  const Case cases[] = {
+      {Rewrite::Type, "<u8 as", "<u8 as"},
+      {Rewrite::Type, "[u8; <Self as]", "[u8; <Foo<T> as]"},
+      {Rewrite::Type, "<Self as ::", "<Foo<T> as ::"},
+      {Rewrite::Pat, "<Self as", "<Foo<T> as"},
+      {Rewrite::Bounds, "Fn() -> <Self as", "Fn() -> <Foo<T> as"},
+      {Rewrite::Expr, "box", "box"},
+      {Rewrite::Expr, "'a:", "'a:"},
+      {Rewrite::Expr, "'a: box 'b:", "'a: box 'b:"},
+      {Rewrite::Expr, "self = box", "__self = box"},
+      {Rewrite::Expr, "return box", "return box"},
+      {Rewrite::Stmts, "{ <u8 as }", "<u8 as"},
+      {Rewrite::Stmts, "{ self; 'a: }", "__self; 'a:"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(replaced(c.run, c.source), compact(c.out)) << c.source;
+  // A chain of prefix operators is a loop, not a recursion per operator.
+  String chain;
+  for (std::size_t i = 0; i < 100000; ++i)
+    chain += "box 'a: ";
+  chain += "self";
+  const String out = replaced(Rewrite::Expr, chain);
+  EXPECT_TRUE(out.view().ends_with("__self")) << out.view().substr(out.size() - 20);
+  // Qualified selves nested in the trait position count as levels.
+  String qualified;
+  for (std::size_t i = 0; i < 100000; ++i)
+    qualified += "<u8 as ";
+  EXPECT_EQ(replaced(Rewrite::Type, qualified),
+            "error: moorage cannot read code nested more than 512 levels deep");
+}
+
+TEST(ReplaceReceiver, NoChainOfTokensTakesTheStack) {
+  // Every form that nests without a group, repeated far past the depth
+  // limit: each is either rewritten (a loop) or refused as too deep (a
+  // counted level), never a recursion per repetition.
+  struct Case {
+    Rewrite run;
+    const char* repeated;
+    const char* end;
+  };
+  const Case cases[] = {
+      {Rewrite::Expr, "- ", "self"},
+      {Rewrite::Expr, "! ", "self"},
+      {Rewrite::Expr, "& ", "self"},
+      {Rewrite::Expr, "&mut ", "self"},
+      {Rewrite::Expr, "* ", "self"},
+      {Rewrite::Expr, "return ", "self"},
+      {Rewrite::Expr, "break ", "self"},
+      {Rewrite::Expr, "|x| ", "self"},
+      {Rewrite::Expr, "move || ", "self"},
+      {Rewrite::Expr, "..", "self"},
+      {Rewrite::Expr, "self as u8 + ", "self"},
+      {Rewrite::Expr, "self.a.", "b"},
+      {Rewrite::Expr, "x = ", "self"},
+      {Rewrite::Expr, "let _ = ", "self"},
+      {Rewrite::Expr, "if a { } else if b { } else ", "{ self }"},
+      {Rewrite::Expr, "a::", "Self"},
+      {Rewrite::Expr, "Self::<", ""},
+      {Rewrite::Type, "&", "Self"},
+      {Rewrite::Type, "&'a mut ", "Self"},
+      {Rewrite::Type, "*const ", "Self"},
+      {Rewrite::Type, "fn() -> ", "Self"},
+      {Rewrite::Type, "dyn Fn() -> ", "Self"},
+      {Rewrite::Type, "impl Fn() -> ", "Self"},
+      {Rewrite::Type, "for<'a> fn() -> ", "Self"},
+      {Rewrite::Type, "Vec<", "Self"},
+      {Rewrite::Type, "<Self as Tr>::A<", "Self"},
+      {Rewrite::Type, "a::", "b"},
+      {Rewrite::Pat, "&", "Self"},
+      {Rewrite::Pat, "&mut ", "x"},
+      {Rewrite::Pat, "x @ ", "Self"},
+      {Rewrite::Pat, "box ", "Self"},
+      {Rewrite::Bounds, "Fn() -> ", "Self"},
+      {Rewrite::Bounds, "A + ", "Self"},
+  };
+  for (const Case& c : cases) {
+    String source;
+    for (std::size_t i = 0; i < 20000; ++i)
+      source += c.repeated;
+    source += c.end;
+    const String out = replaced(c.run, source);
+    EXPECT_TRUE(!out.view().starts_with("error:") ||
+                out == "error: moorage cannot read code nested more than 512 levels deep")
+        << c.repeated << ": " << out.view().substr(0, 200);
+  }
+}
+
 TEST(ReplaceReceiver, VisitRewritesTheRunsOfAParsedItem) {
   // What the generator does before it copies an item's parts.
   ParsedItem parsed;

@@ -102,6 +102,12 @@ class Walk {
   const TokenTree* at(std::size_t n = 0) const {
     return pos_ + n < in_->size() ? &(*in_)[pos_ + n] : nullptr;
   }
+  // The tree at the cursor, which a walk reads only when it is not done:
+  // reading past the end is a fault, never a read out of bounds.
+  const TokenTree& current() const {
+    check(pos_ < in_->size(), "the Self rewrite read past the end of its tokens");
+    return (*in_)[pos_];
+  }
   bool ident(Str text, std::size_t n = 0) const {
     const TokenTree* tree = at(n);
     return tree != nullptr && tree->is_ident(text);
@@ -181,7 +187,7 @@ TokenStream Walk::run(WalkState& state, const TokenStream& tokens, WalkFn walk) 
 }
 
 void Walk::nested(WalkFn walk) {
-  const TokenTree& tree = *at();
+  const TokenTree& tree = current();
   TokenStream content = run(*state_, tree.stream(), walk);
   if (content.same_input_trees(tree.stream())) {
     copy();
@@ -219,6 +225,7 @@ void walk_pat_all(Walk& w) {
 // `walk`, one level deeper, or nothing past the depth limit.
 template <class F>
 void walk_deeper(Walk& w, F walk) {
+  if (w.done()) return;
   if (w.enter()) walk();
   w.leave();
 }
@@ -239,7 +246,7 @@ bool walk_at_path_start(const Walk& w) {
 // ---- macro calls -----------------------------------------------------------
 
 void walk_macro_tokens(Walk& w) {
-  const TokenTree& tree = *w.at();
+  const TokenTree& tree = w.current();
   if (tree.is_group()) {
     w.nested(walk_macro_tokens);
     return;
@@ -261,7 +268,7 @@ void walk_macro_tokens(Walk& w) {
   const SpanId span = ident.span();
   w.skip(1);
   const bool colon =
-      w.at() != nullptr && w.at()->is_punct(':') && w.at()->spacing() == Spacing::Joint;
+      w.at() != nullptr && w.at()->is_punct(':') && w.current().spacing() == Spacing::Joint;
   if (colon && w.at(1) != nullptr && w.at(1)->is_punct(':')) {
     w.emit(rewrite_punct('<', Spacing::Alone, span));
     w.emit(w.self_ty().type_form(span));
@@ -274,7 +281,7 @@ void walk_macro_tokens(Walk& w) {
 // The group of a macro call at the cursor, by the token rule unless it
 // holds a `fn`.
 void walk_macro_group(Walk& w) {
-  if (contains_fn(w.at()->stream())) {
+  if (contains_fn(w.current().stream())) {
     w.copy();
     return;
   }
@@ -356,6 +363,7 @@ std::size_t walk_path_end(const Walk& w, std::size_t n, PathKind kind) {
 // A path at the cursor (`<`, `::` or a name first), by the rules for
 // `kind`; the macro call case is the caller's.
 void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
+  if (w.done()) return;  // cut off: `<T as` at the end
   if (w.punct("<")) {
     // A qualified self: `<T as Trait>::x`. Its type is a type, its trait a
     // trait; the path after it takes no `Self` rule.
@@ -363,7 +371,8 @@ void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
     walk_type(w);
     if (w.ident("as")) {
       w.copy();
-      walk_path(w, PathKind::Trait);
+      // A level of its own: `<A as <B as ...` nests without a type.
+      walk_deeper(w, [&] { walk_path(w, PathKind::Trait); });
     }
     if (w.punct(">")) w.copy();
     walk_path_rest(w, kind);
@@ -375,7 +384,7 @@ void walk_path(Walk& w, PathKind kind, bool no_struct = false) {
     walk_path_rest(w, kind);
     return;
   }
-  const TokenTree& first = *w.at();
+  const TokenTree& first = w.current();
   const bool args_on_self = kind == PathKind::Type
                                 ? (w.punct("<", 1) || w.group(Delimiter::Parenthesis, 1))
                                 : (w.punct("::", 1) && w.punct("<", 3));
@@ -439,10 +448,10 @@ void walk_generic_args(Walk& w) {
         w.copy(2);
       } else if (w.group(Delimiter::Brace)) {
         w.nested(walk_stmts);
-      } else if (w.at()->is_literal() ||
+      } else if (w.current().is_literal() ||
                  (w.punct("-") && w.at(1) != nullptr && w.at(1)->is_literal())) {
         w.copy(w.punct("-") ? 2 : 1);
-      } else if (w.at()->is_ident() && !w.at()->is_ident("Self") &&
+      } else if (w.current().is_ident() && !w.current().is_ident("Self") &&
                  ((w.punct("=", 1) && !w.punct("==", 1)) ||
                   (w.punct(":", 1) && !w.punct("::", 1)))) {
         const bool binding = w.punct("=", 1);
@@ -480,7 +489,7 @@ bool walk_dyn_keyword(const Walk& w) {
 void walk_type(Walk& w, bool plus) {
   if (w.done()) return;
   walk_deeper(w, [&] {
-    const TokenTree& tree = *w.at();
+    const TokenTree& tree = w.current();
     if (tree.is_group(Delimiter::None)) {
       w.nested(walk_type_all);
     } else if (tree.is_group(Delimiter::Parenthesis)) {
@@ -537,7 +546,7 @@ void walk_type(Walk& w, bool plus) {
       w.copy();
       walk_bounds(w);
     } else if (walk_at_path_start(w)) {
-      if (w.at()->is_ident() && w.punct("!", 1) && !w.punct("!=", 1) && w.at(2) != nullptr &&
+      if (w.current().is_ident() && w.punct("!", 1) && !w.punct("!=", 1) && w.at(2) != nullptr &&
           w.at(2)->is_group()) {
         w.copy(2);
         walk_macro_group(w);
@@ -603,7 +612,7 @@ void walk_field_pats(Walk& w) {
   }
   while (w.ident("box") || w.ident("ref") || w.ident("mut"))
     w.copy();
-  if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+  if (w.at() != nullptr && (w.current().is_ident() || w.at()->is_literal())) w.copy();
   if (w.punct(":") && !w.punct("::")) {
     w.copy();
     walk_pat(w, true);
@@ -615,7 +624,7 @@ void walk_field_pats(Walk& w) {
 void walk_pat_atom(Walk& w) {
   if (w.done()) return;
   walk_deeper(w, [&] {
-    const TokenTree& tree = *w.at();
+    const TokenTree& tree = w.current();
     if (tree.is_group(Delimiter::None)) {
       w.nested(walk_pat_all);
     } else if (tree.is_punct('&')) {
@@ -632,7 +641,8 @@ void walk_pat_atom(Walk& w) {
       w.copy(2);
     } else if (w.punct("..")) {
       w.copy(w.punct("..=") ? 3 : 2);
-      if (w.at() != nullptr && (w.at()->is_literal() || walk_at_path_start(w) || w.punct("-"))) {
+      if (w.at() != nullptr &&
+          (w.current().is_literal() || walk_at_path_start(w) || w.punct("-"))) {
         walk_pat_atom(w);
       }
       return;
@@ -668,7 +678,8 @@ void walk_pat_atom(Walk& w) {
     // A range: `a..=b`, `a...b`, `a..`.
     if (w.punct("..")) {
       w.copy(w.punct("..=") || w.punct("...") ? 3 : 2);
-      if (w.at() != nullptr && (w.at()->is_literal() || walk_at_path_start(w) || w.punct("-"))) {
+      if (w.at() != nullptr &&
+          (w.current().is_literal() || walk_at_path_start(w) || w.punct("-"))) {
         walk_pat_atom(w);
       }
     }
@@ -699,7 +710,7 @@ void walk_field_inits(Walk& w) {
     if (!w.done() && !w.punct(",")) walk_expr(w, false, false);
     return;
   }
-  if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+  if (w.at() != nullptr && (w.current().is_ident() || w.at()->is_literal())) w.copy();
   if (w.punct(":") && !w.punct("::")) {
     w.copy();
     walk_expr(w, false, false);
@@ -790,7 +801,19 @@ void walk_if(Walk& w) {
 // One operand, with what only the start of an expression can be. Returns
 // whether it was block-like (it then ends a statement).
 bool walk_operand(Walk& w, bool no_struct) {
-  const TokenTree& tree = *w.at();
+  // Labels and `box` go before an operand: a loop, so that a chain of them
+  // costs no stack, and cut-off input (`box` at the end) stops here.
+  for (;;) {
+    if (w.lifetime() && w.punct(":", 2)) {
+      w.copy(3);
+    } else if (w.ident("box")) {
+      w.copy();
+    } else {
+      break;
+    }
+  }
+  if (w.done()) return false;
+  const TokenTree& tree = w.current();
   if (tree.is_group(Delimiter::None)) {
     w.nested(walk_expr_all);
     return false;
@@ -798,10 +821,6 @@ bool walk_operand(Walk& w, bool no_struct) {
   if (tree.is_literal() || tree.is_ident("true") || tree.is_ident("false") || tree.is_ident("_")) {
     w.copy();
     return false;
-  }
-  if (w.lifetime() && w.punct(":", 2)) {
-    w.copy(3);  // a label
-    return walk_operand(w, no_struct);
   }
   if (tree.is_group(Delimiter::Brace)) {
     w.nested(walk_stmts);
@@ -877,10 +896,6 @@ bool walk_operand(Walk& w, bool no_struct) {
     if (w.lifetime()) w.copy(2);
     return false;
   }
-  if (tree.is_ident("box")) {
-    w.copy();
-    return walk_operand(w, no_struct);
-  }
   if (walk_at_path_start(w)) {
     // A macro call: its path is left alone, its tokens go by the token rule.
     std::size_t n = w.punct("::") ? 2 : 0;
@@ -942,7 +957,7 @@ void walk_expr(Walk& w, bool no_struct, bool statement) {
           w.copy();
         } else if (w.punct(".") && !w.punct("..")) {
           w.copy();
-          if (w.at() != nullptr && (w.at()->is_ident() || w.at()->is_literal())) w.copy();
+          if (w.at() != nullptr && (w.current().is_ident() || w.at()->is_literal())) w.copy();
           if (w.punct("::") && w.punct("<", 2)) {
             w.copy(2);
             walk_generic_args(w);
@@ -1020,7 +1035,7 @@ void walk_item(Walk& w, std::size_t attrs) {
   std::size_t depth = 0;
   bool value = false;
   while (!w.done()) {
-    const TokenTree& tree = *w.at();
+    const TokenTree& tree = w.current();
     if (!value && w.punct("->")) {
       w.copy(2);
       continue;
