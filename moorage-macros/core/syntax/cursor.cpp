@@ -188,13 +188,20 @@ Vec<Node> ParseStream::leaves_between(std::uint32_t from, std::uint32_t to) cons
   return out;
 }
 
+namespace {
+
+// "`text`", as expected-messages quote a token.
+String cursor_quoted(Str text) {
+  String what("`");
+  what += text;
+  what += "`";
+  return what;
+}
+
+}  // namespace
+
 Status ParseStream::expect_punct(Str chars, Vec<Node>& into) {
-  if (!eat_punct(chars, into)) {
-    String what("`");
-    what += chars;
-    what += "`";
-    return error_expected(what);
-  }
+  if (!eat_punct(chars, into)) return error_expected(cursor_quoted(chars));
   return token::Ok{};
 }
 
@@ -206,12 +213,7 @@ bool ParseStream::eat_punct(Str chars, Vec<Node>& into) {
 }
 
 Status ParseStream::expect_keyword(Str keyword, Vec<Node>& into) {
-  if (!eat_keyword(keyword, into)) {
-    String what("`");
-    what += keyword;
-    what += "`";
-    return error_expected(what);
-  }
+  if (!eat_keyword(keyword, into)) return error_expected(cursor_quoted(keyword));
   return token::Ok{};
 }
 

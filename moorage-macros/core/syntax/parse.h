@@ -78,6 +78,11 @@ Result<Node> parse_return_type(ParseStream& input);
 // Whether a function signature starts `n` trees ahead:
 // `const`? `async`? `unsafe`? `safe`? (`extern` "abi"?)? `fn`.
 bool peek_fn(const ParseStream& input, std::size_t n = 0);
+// An item node of `kind` that starts with `attrs` and `vis`.
+Node item_node(NodeKind kind, Vec<Node> attrs, Node vis);
+// How many trees the ABI `n` trees ahead takes, as parse_abi reads it: 2
+// for `extern "C"`, 1 for a bare `extern`, 0 when no `extern` is there.
+std::size_t peek_abi(const ParseStream& input, std::size_t n);
 Result<Node> parse_signature(ParseStream& input);
 
 // ---- runs of tokens (skim.cpp) ----------------------------------------------------

@@ -9,22 +9,20 @@ namespace moorage::syntax {
 using token::Delimiter;
 using token::TokenTree;
 
-namespace {
-
-Node item_start(NodeKind kind, Vec<Node> attrs, Node vis) {
+Node item_node(NodeKind kind, Vec<Node> attrs, Node vis) {
   Node item(kind);
   item.children() = moorage::move(attrs);
   item.children().push_back(moorage::move(vis));
   return item;
 }
 
-// How many trees the ABI `n` trees ahead takes, as parse_abi reads it:
-// 2 for `extern "C"`, 1 for a bare `extern`, 0 when no `extern` is there.
-std::size_t item_peek_abi(const ParseStream& input, std::size_t n) {
+std::size_t peek_abi(const ParseStream& input, std::size_t n) {
   if (!input.peek_ident("extern", n)) return 0;
   const TokenTree* name = input.peek(n + 1);
   return name != nullptr && name->is_literal() ? 2 : 1;
 }
+
+namespace {
 
 // ---- structs, enums, unions -----------------------------------------------
 
@@ -77,7 +75,7 @@ Status item_parse_where(ParseStream& input, Vec<Node>& parts) {
 }
 
 Result<Node> item_parse_struct(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = item_start(NodeKind::ItemStruct, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemStruct, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   parts.push_back(input.leaf());  // `struct`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
@@ -105,7 +103,7 @@ Result<Node> item_parse_struct(ParseStream& input, Vec<Node> attrs, Node vis) {
 }
 
 Result<Node> item_parse_union(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = item_start(NodeKind::ItemUnion, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemUnion, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   parts.push_back(input.leaf());  // `union`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
@@ -137,7 +135,7 @@ Result<Node> item_parse_variant(ParseStream& input) {
 }
 
 Result<Node> item_parse_enum(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = item_start(NodeKind::ItemEnum, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemEnum, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   parts.push_back(input.leaf());  // `enum`
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
@@ -255,7 +253,7 @@ Result<Node> item_parse_fn(ParseStream& input, Vec<Node> attrs, Node vis, bool i
 
 // `default`? `const` Name Generics `:` Type (`=` Expr)? WhereClause `;`
 Result<Node> item_parse_const(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = item_start(NodeKind::ImplItemConst, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ImplItemConst, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   input.eat_keyword("default", parts);
   MOORAGE_TRY(input.expect_keyword("const", parts));
@@ -283,7 +281,7 @@ Result<Node> item_parse_const(ParseStream& input, Vec<Node> attrs, Node vis) {
 // `default`? `type` Name Generics (`:` Bounds)? WhereClause (`=` Type)?
 // WhereClause `;`
 Result<Node> item_parse_type(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = item_start(NodeKind::ImplItemType, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ImplItemType, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   input.eat_keyword("default", parts);
   MOORAGE_TRY(input.expect_keyword("type", parts));
@@ -397,7 +395,7 @@ bool peek_fn(const ParseStream& input, std::size_t n) {
   if (input.peek_ident("async", n)) ++n;
   if (input.peek_ident("unsafe", n)) ++n;
   if (input.peek_ident("safe", n)) ++n;
-  n += item_peek_abi(input, n);
+  n += peek_abi(input, n);
   return input.peek_ident("fn", n);
 }
 

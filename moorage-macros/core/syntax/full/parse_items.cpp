@@ -56,25 +56,10 @@ Node items_to_verbatim(Node item) {
   return items_verbatim(moorage::move(attrs), rest);
 }
 
-Node items_start(NodeKind kind, Vec<Node> attrs, Node vis) {
-  Node item(kind);
-  item.children() = moorage::move(attrs);
-  item.children().push_back(moorage::move(vis));
-  return item;
-}
-
-// How many trees the ABI `n` trees ahead takes: 2 for `extern "C"`, 1 for
-// a bare `extern`, 0 when no `extern` is there.
-std::size_t items_peek_abi(const ParseStream& input, std::size_t n) {
-  if (!input.peek_ident("extern", n)) return 0;
-  const TokenTree* name = input.peek(n + 1);
-  return name != nullptr && name->is_literal() ? 2 : 1;
-}
-
 // `unsafe`? `extern` "abi"? `{`: a block of foreign items.
 bool items_peek_foreign_mod(const ParseStream& input) {
   const std::size_t n = input.peek_ident("unsafe") ? 1 : 0;
-  const std::size_t abi = items_peek_abi(input, n);
+  const std::size_t abi = peek_abi(input, n);
   return abi != 0 && input.peek_group(Delimiter::Brace, n + abi);
 }
 
@@ -157,7 +142,7 @@ Result<Node> items_parse_body(ParseStream& input, bool trait) {
 
 // `unsafe`? `auto`? `trait` Name ...: a trait, or a trait alias kept verbatim.
 Result<Node> items_parse_trait(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = items_start(NodeKind::ItemTrait, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemTrait, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   input.eat_keyword("unsafe", parts);
   input.eat_keyword("auto", parts);
@@ -188,7 +173,7 @@ Result<Node> items_parse_trait(ParseStream& input, Vec<Node> attrs, Node vis) {
 }
 
 Result<Node> items_parse_mod(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = items_start(NodeKind::ItemMod, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemMod, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   input.eat_keyword("unsafe", parts);
   parts.push_back(input.leaf());  // `mod`
@@ -207,7 +192,7 @@ Result<Node> items_parse_mod(ParseStream& input, Vec<Node> attrs, Node vis) {
 }
 
 Result<Node> items_parse_static(ParseStream& input, Vec<Node> attrs, Node vis) {
-  Node item = items_start(NodeKind::ItemStatic, moorage::move(attrs), moorage::move(vis));
+  Node item = item_node(NodeKind::ItemStatic, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   parts.push_back(input.leaf());  // `static`
   input.eat_keyword("mut", parts);
