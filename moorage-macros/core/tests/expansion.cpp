@@ -94,53 +94,44 @@ token::Error expansion_fault(const InternalFault& fault) {
   return token::Error::at(token::call_site, String("internal error in moorage: ") + fault.what);
 }
 
+// Runs `entry`, and keeps its output with the text runs lexed, its error,
+// or the fault it raised.
+template <class Entry>
+void expansion_run(Expansion& e, Entry entry) {
+  try {
+    token::Result<TokenStream> out = entry();
+    if (out) {
+      e.result = realize_runs(*out);
+    } else {
+      e.result = moorage::move(out).error();
+    }
+  } catch (const InternalFault& fault) {
+    e.result = expansion_fault(fault);
+  }
+}
+
 }  // namespace
 
 Expansion expand_front_end(Str args, Str item) {
   Expansion e;
   const Split split = expansion_lex(e, args, item);
-  try {
-    auto attached = projection::parse_attribute(split.args, split.item);
-    if (attached) {
-      e.result = realize_runs(*attached);
-    } else {
-      e.result = moorage::move(attached).error();
-    }
-  } catch (const InternalFault& fault) {
-    e.result = expansion_fault(fault);
-  }
+  expansion_run(e, [&] { return projection::parse_attribute(split.args, split.item); });
   return e;
 }
 
 Expansion expand_moorage(Str args, Str item) {
   Expansion e = expand_front_end(args, item);
   if (!e.result) return e;
-  try {
-    auto generated = projection::parse_derive(*e.result);
-    if (generated) {
-      e.result = realize_runs(*generated);
-    } else {
-      e.result = moorage::move(generated).error();
-    }
-  } catch (const InternalFault& fault) {
-    e.result = expansion_fault(fault);
-  }
+  const TokenStream attached = *e.result;
+  expansion_run(e, [&] { return projection::parse_derive(attached); });
   return e;
 }
 
 Expansion expand_derive(Str item) {
   Expansion e;
   e.source = item;
-  try {
-    auto generated = projection::parse_derive(test::lex(e.source, e.spans));
-    if (generated) {
-      e.result = realize_runs(*generated);
-    } else {
-      e.result = moorage::move(generated).error();
-    }
-  } catch (const InternalFault& fault) {
-    e.result = expansion_fault(fault);
-  }
+  const TokenStream tokens = test::lex(e.source, e.spans);
+  expansion_run(e, [&] { return projection::parse_derive(tokens); });
   return e;
 }
 
