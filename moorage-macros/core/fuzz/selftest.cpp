@@ -258,7 +258,8 @@ void validator() {
           "accepts an answer cut after " + std::to_string(size) + " bytes");
   }
 
-  for (const char* bad : {"1a", "a b", "r#self", "r#_", "", "'a", "a::b", "r#"}) {
+  for (const char* bad : {"1a", "a b", "r#self", "r#_", "", "'a", "a::b", "r#", "r#\xEF\xBB\xBF" "a",
+                          "a\xEF\xBB\xBF", "\xEF\xBB\xBF" "a"}) {
     check(!validate(Response().ident(bad).end(), shape).empty(),
           std::string("accepts the identifier ") + bad);
   }

@@ -428,6 +428,14 @@ bool valid_ident(std::string_view text) {
   // bridge in one way: the identifier must be the whole text, with nothing
   // the lexer skips around it.
   if (!valid_utf8(text)) return false;
+  // The core's lexer takes any non-ASCII character but whitespace into an
+  // identifier, where the compiler wants XID characters. One of those it
+  // takes lexes differently by where it stands: U+FEFF, a byte order mark
+  // at the start of a text and part of the identifier anywhere else. The
+  // compiler refuses it everywhere, so an identifier that holds one is none
+  // (`r#\u{FEFF}a` would otherwise pass, and `\u{FEFF}aSuffix` made from it
+  // would not).
+  if (text.find("\xEF\xBB\xBF") != std::string_view::npos) return false;
   TokenStream keep;
   const TokenTree* tree = lex_one(text, keep);
   return tree != nullptr && tree->is_ident() && to_view(tree->text()) == text;
