@@ -66,26 +66,11 @@ TEST(FrontEnd, AttachesTheDeriveAndTheArgumentsAfterTheItemsOwnAttributes) {
   }
 }
 
-// `tokens` as the compiler hands them over: every tree, at any depth, an
-// input tree, numbered in order from `next`.
-TokenStream as_input(const TokenStream& tokens, std::uint32_t& next) {
-  TokenStream out;
-  for (const TokenTree& tree : tokens) {
-    const std::uint32_t origin = next++;
-    const TokenTree copy = tree.is_group()
-                               ? TokenTree::group(tree.delimiter(), as_input(tree.stream(), next),
-                                                  tree.span(), tree.span_open(), tree.span_close())
-                               : tree;
-    out.push_back(copy.with_origin(origin));
-  }
-  return out;
-}
-
 TEST(FrontEnd, KeepsTheArgumentsAndTheItemAsTheyCame) {
   token::SourceMap spans;
   const TokenStream args = test::lex("PinnedDrop, project = P", spans);
   std::uint32_t next = 1;
-  const TokenStream item = as_input(test::lex("#[repr(C)] struct S { a: u8 }", spans), next);
+  const TokenStream item = test::as_input(test::lex("#[repr(C)] struct S { a: u8 }", spans), next);
   auto attached = parse_attribute(args, item);
   ASSERT_TRUE(attached);
   const TokenStream out = test::realize_runs(*attached);

@@ -84,6 +84,19 @@ TokenStream lex_with_fragments(Str source, SourceMap& spans) {
   return with_fragments(test::lex(source, spans));
 }
 
+TokenStream as_input(const TokenStream& tokens, std::uint32_t& next) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    const std::uint32_t origin = next++;
+    const TokenTree copy = tree.is_group()
+                               ? TokenTree::group(tree.delimiter(), as_input(tree.stream(), next),
+                                                  tree.span(), tree.span_open(), tree.span_close())
+                               : tree;
+    out.push_back(copy.with_origin(origin));
+  }
+  return out;
+}
+
 String read_test_data(Str path) {
   std::string full(MOORAGE_TEST_DATA);
   full += '/';

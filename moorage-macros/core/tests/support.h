@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <span>
@@ -78,6 +79,9 @@ token::TokenStream lex(Str source, token::SourceMap& spans);
 token::TokenStream with_fragments(const token::TokenStream& tokens);
 // `source` lexed, its fragments made real.
 token::TokenStream lex_with_fragments(Str source, token::SourceMap& spans);
+// `tokens` as the compiler hands them over: every tree, at any depth, an
+// input tree, numbered in order from `next`.
+token::TokenStream as_input(const token::TokenStream& tokens, std::uint32_t& next);
 
 // The contents of a file under tests/data, e.g. "lexer/groups.rs"; empty
 // (and a failed test) when it cannot be read.

@@ -263,21 +263,6 @@ TEST(Visibility, OnlyABarePubIsLowered) {
   EXPECT_EQ(lowered[1].stream()[0].span(), pub);
 }
 
-// `tokens` as the compiler hands them over: every tree, at any depth, an
-// input tree.
-TokenStream as_input(const TokenStream& tokens, std::uint32_t& next) {
-  TokenStream out;
-  for (const TokenTree& tree : tokens) {
-    const std::uint32_t origin = next++;
-    const TokenTree copy = tree.is_group()
-                               ? TokenTree::group(tree.delimiter(), as_input(tree.stream(), next),
-                                                  tree.span(), tree.span_open(), tree.span_close())
-                               : tree;
-    out.push_back(copy.with_origin(origin));
-  }
-  return out;
-}
-
 enum class Rewrite { Type, Bounds, Expr, Pat, Stmts, MacroTokens };
 
 // The rewrite of `source` (for Stmts, the content of the block `source`
@@ -444,7 +429,7 @@ TEST(ReplaceReceiver, UntouchedTokensGoBackAsTheyCame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tokens);
     std::uint32_t next = 1;
-    const TokenStream tokens = as_input(test::lex(c.tokens, spans), next);
+    const TokenStream tokens = test::as_input(test::lex(c.tokens, spans), next);
     auto out = replace.macro_tokens(tokens);
     ASSERT_TRUE(out);
     EXPECT_EQ(compact(*out), compact(c.out));
@@ -455,7 +440,7 @@ TEST(ReplaceReceiver, UntouchedTokensGoBackAsTheyCame) {
   // A group the rewrite did not touch stays the input tree, beside one it
   // did.
   std::uint32_t next = 1;
-  const TokenStream tokens = as_input(test::lex("(a + b) (self)", spans), next);
+  const TokenStream tokens = test::as_input(test::lex("(a + b) (self)", spans), next);
   auto out = replace.macro_tokens(tokens);
   ASSERT_TRUE(out);
   ASSERT_EQ(out->size(), 2u);
