@@ -122,11 +122,11 @@ void requests() {
   const TokenStream item = lex_text("a (b) c", spans);
   const std::vector<std::uint8_t> request = moorage::fuzz::encode_request({{}, item});
   const std::vector<std::uint8_t> expected{
-      2, 2,                          // version, two streams
-      0,                             // the arguments: empty
-      2, 1, 0, 0, 0, 'a', 1, 0,      // a, the group
-      2, 1, 0, 0, 0, 'c', 0,         // c, end of the item
-      2, 1, 0, 0, 0, 'b', 0,         // the group's content
+      2, 2,                      // version, two streams
+      0,                         // the arguments: empty
+      2, 1, 0, 0, 0, 'a', 1, 0,  // a, the group
+      2, 1, 0, 0, 0, 'c', 0,     // c, end of the item
+      2, 1, 0, 0, 0, 'b', 0,     // the group's content
   };
   check(request == expected, "the request is not written breadth first as the bridge writes it");
 
@@ -258,8 +258,12 @@ void validator() {
           "accepts an answer cut after " + std::to_string(size) + " bytes");
   }
 
-  for (const char* bad : {"1a", "a b", "r#self", "r#_", "", "'a", "a::b", "r#", "r#\xEF\xBB\xBF" "a",
-                          "a\xEF\xBB\xBF", "\xEF\xBB\xBF" "a"}) {
+  for (const char* bad : {"1a", "a b", "r#self", "r#_", "", "'a", "a::b", "r#",
+                          "r#\xEF\xBB\xBF"
+                          "a",
+                          "a\xEF\xBB\xBF",
+                          "\xEF\xBB\xBF"
+                          "a"}) {
     check(!validate(Response().ident(bad).end(), shape).empty(),
           std::string("accepts the identifier ") + bad);
   }
@@ -315,12 +319,12 @@ void comparison() {
   check(!moorage::fuzz::compare_output(changed, TokenStream{a}, inputs).empty(),
         "a changed tree handed back as the input tree");
   // An input tree that comes back as a new one, and the other way round.
-  check(!moorage::fuzz::compare_output(TokenStream{a}, TokenStream{a.with_origin(0)}, inputs)
-             .empty(),
-        "an input tree that came back made anew");
-  check(!moorage::fuzz::compare_output(TokenStream{a.with_origin(0)}, TokenStream{a}, inputs)
-             .empty(),
-        "a new tree that came back as the input tree");
+  check(
+      !moorage::fuzz::compare_output(TokenStream{a}, TokenStream{a.with_origin(0)}, inputs).empty(),
+      "an input tree that came back made anew");
+  check(
+      !moorage::fuzz::compare_output(TokenStream{a.with_origin(0)}, TokenStream{a}, inputs).empty(),
+      "a new tree that came back as the input tree");
 
   // The encoder's own answers, which must come back as made.
   const TokenStream faithful[] = {
@@ -380,7 +384,8 @@ void internal_errors() {
     const TokenStream error = moorage::token::Error::at(0, c.message).to_compile_error();
     std::string problem;
     const TokenStream received = round_trip(error, inputs, shape, problem);
-    check(problem.empty(), std::string("the error `") + c.message + "` is a bad answer: " + problem);
+    check(problem.empty(),
+          std::string("the error `") + c.message + "` is a bad answer: " + problem);
     check(moorage::fuzz::has_internal_error(received) == c.internal,
           std::string("the error `") + c.message + "` counted wrong as internal or not");
   }

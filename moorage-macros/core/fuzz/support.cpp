@@ -633,9 +633,8 @@ std::string validate_response(const std::uint8_t* data, std::size_t size,
         if (!in.u32(first) || !in.u32(count)) return at("truncated reuse");
         const std::uint64_t end = std::uint64_t{first} + count;
         if (end > request.trees) {
-          return at("no input trees #" + std::to_string(first) + " to #" +
-                    std::to_string(end - 1) + " (the request has " +
-                    std::to_string(request.trees) + ")");
+          return at("no input trees #" + std::to_string(first) + " to #" + std::to_string(end - 1) +
+                    " (the request has " + std::to_string(request.trees) + ")");
         }
         if (follows_reuse && first == reuse_end) {
           return at("REUSE ranges not merged: trees #" + std::to_string(first) +
