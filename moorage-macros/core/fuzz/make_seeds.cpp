@@ -25,24 +25,14 @@
 
 #include "fuzz/support.h"
 #include "token/lexer.h"
+#include "tools/read_file.h"
 
 namespace {
 
 using moorage::token::Delimiter;
 using moorage::token::TokenStream;
 using moorage::token::TokenTree;
-
-bool read_file(const char* path, std::string& out) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    out.append(buffer, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
-}
+using moorage::tools::read_file;
 
 std::string hash_name(const void* data, std::size_t size) {
   std::uint64_t hash = 0xcbf29ce484222325u;
