@@ -25,6 +25,9 @@
 //! Nothing here may panic: a malformed answer, or a core that fails to
 //! answer, becomes a compile error at the call site.
 
+#![deny(unsafe_op_in_unsafe_fn)]
+#![warn(missing_docs)]
+
 extern crate proc_macro;
 
 use std::str::FromStr;
@@ -77,10 +80,26 @@ pub type FreeFn = unsafe extern "C" fn(data: *mut u8, len: usize);
 
 /// The core's two entry points, as `core/lib/entry.h` declares them.
 pub struct Core {
-    /// `moorage_expand`.
-    pub expand: ExpandFn,
-    /// `moorage_free`.
-    pub free: FreeFn,
+    expand: ExpandFn,
+    free: FreeFn,
+}
+
+impl Core {
+    /// The core made of its two functions.
+    ///
+    /// # Safety
+    ///
+    /// `expand` and `free` must be the C++ core's `moorage_expand` and
+    /// `moorage_free`, or functions that keep their contract
+    /// (`core/lib/entry.h`): `expand` reads the `request_len` bytes at
+    /// `request` and nothing else, and returns 0 only with `response`
+    /// holding null or a buffer of `len` readable bytes that stays valid
+    /// and unchanged until it is handed to `free`, once; `free` takes back
+    /// exactly such a buffer. Both must be safe to call from any thread, as
+    /// many times as the compiler expands macros.
+    pub const unsafe fn new(expand: ExpandFn, free: FreeFn) -> Self {
+        Self { expand, free }
+    }
 }
 
 /// The core's answer, given back to the core when dropped, on every path.
@@ -95,8 +114,9 @@ impl<'a> Response<'a> {
             data: std::ptr::null_mut(),
             len: 0,
         };
-        // SAFETY: `request` is a live buffer of `request.len()` bytes; the
-        // core only reads it, and writes its answer into `buffer`.
+        // SAFETY: `Core::new`'s contract: `expand` only reads the live
+        // `request.len()` bytes of `request`, and writes its answer into
+        // `buffer`.
         let status =
             unsafe { (core.expand)(entry as u32, request.as_ptr(), request.len(), &mut buffer) };
         let response = Self { buffer, core };
@@ -104,8 +124,9 @@ impl<'a> Response<'a> {
     }
 
     fn bytes(&self) -> &[u8] {
-        // SAFETY: a non-null answer is a buffer of `len` bytes that stays
-        // valid until it is given back, which only `drop` does.
+        // SAFETY: by `Core::new`'s contract, a non-null answer is a buffer
+        // of `len` bytes that stays valid until it is given back, which only
+        // `drop` does.
         unsafe { std::slice::from_raw_parts(self.buffer.data, self.buffer.len) }
     }
 }

@@ -6,6 +6,9 @@
 //! which the build script compiles; this crate registers the macros, and
 //! the `moorage-bridge` crate carries tokens across.
 
+#![deny(unsafe_op_in_unsafe_fn)]
+#![warn(missing_docs)]
+
 use moorage_bridge::{Buffer, Core, Entry};
 use proc_macro::TokenStream;
 
@@ -20,10 +23,9 @@ extern "C" {
 }
 
 /// The core, as linked into this crate by the build script.
-const CORE: Core = Core {
-    expand: moorage_expand,
-    free: moorage_free,
-};
+// SAFETY: these are the core's own two functions, which keep the contract
+// of `core/lib/entry.h`.
+const CORE: Core = unsafe { Core::new(moorage_expand, moorage_free) };
 
 /// Generates pin projections for a struct or enum. See the `moorage` crate.
 #[proc_macro_attribute]
