@@ -3,9 +3,12 @@
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
 
 /// `::core::compile_error!{"internal error in moorage: …"}` at the call
-/// site.
+/// site. The leading `::` is resolved at the mixed site, with this crate's
+/// edition: at the call site of a Rust 2015 crate, `::core` would name a
+/// module of that crate's root.
 pub(crate) fn internal_error(what: &str) -> TokenStream {
     let span = Span::call_site();
+    let root = span.resolved_at(Span::mixed_site());
     let punct = |ch, spacing, span| {
         let mut punct = Punct::new(ch, spacing);
         punct.set_span(span);
@@ -16,8 +19,8 @@ pub(crate) fn internal_error(what: &str) -> TokenStream {
     let mut body = Group::new(Delimiter::Brace, TokenTree::Literal(message).into());
     body.set_span(span);
     [
-        punct(':', Spacing::Joint, span),
-        punct(':', Spacing::Alone, span),
+        punct(':', Spacing::Joint, root),
+        punct(':', Spacing::Alone, root),
         TokenTree::Ident(Ident::new("core", span)),
         punct(':', Spacing::Joint, span),
         punct(':', Spacing::Alone, span),
