@@ -6,6 +6,7 @@
 #![allow(dead_code)]
 
 use std::pin::Pin;
+use std::sync::atomic::{AtomicU8, Ordering};
 
 use moorage::{moorage, pinned_drop};
 
@@ -64,6 +65,28 @@ impl PinnedDrop for Hooked<'_> {
     }
 }
 
+// A type fragment keeps its grouping only inside the compiler's own stream:
+// rebuilt from its trees, `&'static $t` would read as
+// `&'static dyn Fn() -> u8 + Sync`, which does not parse. The body names no
+// `self`, so it comes back whole, as the compiler handed it over.
+macro_rules! hook_with_fragment {
+    ($name:ident, $t:ty) => {
+        #[moorage(PinnedDrop)]
+        struct $name(u8);
+
+        #[pinned_drop]
+        impl PinnedDrop for $name {
+            fn drop(self: Pin<&mut Self>) {
+                let hook: &'static $t = &|| 7;
+                HOOK_SAW.store(hook(), Ordering::Relaxed);
+            }
+        }
+    };
+}
+
+static HOOK_SAW: AtomicU8 = AtomicU8::new(0);
+hook_with_fragment!(FragmentHooked, dyn Fn() -> u8 + Sync);
+
 #[test]
 fn items_pass_through_with_every_kind_of_token() {
     let value = 5_u16;
@@ -102,4 +125,10 @@ fn items_pass_through_with_every_kind_of_token() {
     let seen = std::cell::Cell::new((0, ' ', ""));
     drop(Hooked { seen: &seen });
     assert_eq!(seen.get(), (8, 'é', "r\"a\\b'é"));
+}
+
+#[test]
+fn fragments_keep_their_grouping_in_whole_streams() {
+    drop(FragmentHooked(0));
+    assert_eq!(HOOK_SAW.load(Ordering::Relaxed), 7);
 }

@@ -15,14 +15,15 @@
 //! bridge as a [`Core`] value, so that they are resolved where the core's
 //! library is linked.
 //!
-//! The bridge keeps every input tree and span, numbered in the order they
-//! were written. The core names spans by number, and hands back unchanged
-//! input trees as "reuse trees #k to #k+n", which costs the compiler clones
-//! of its own tokens instead of rebuilt ones. New tokens that all stand at
-//! the call site come as source text, which the compiler lexes in one call
-//! for the whole answer: this crate runs unoptimised in users' debug builds,
-//! where every token built one by one, and every call into the compiler, is
-//! what an expansion costs most.
+//! The bridge keeps every input tree, span and stream, numbered in the
+//! order they were written. The core names spans by number, and hands back
+//! unchanged input trees as "reuse trees #k to #k+n", which costs the
+//! compiler clones of its own tokens instead of rebuilt ones, and a whole
+//! input stream only its handle. New tokens that all stand at the call site
+//! come as source text, which the compiler lexes in one call for the whole
+//! answer: this crate runs unoptimised in users' debug builds, where every
+//! token built one by one, and every call into the compiler, is what an
+//! expansion costs most.
 //!
 //! Nothing here may panic: a malformed answer, or a core that fails to
 //! answer, becomes a compile error at the call site.

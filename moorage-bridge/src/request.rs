@@ -1,6 +1,6 @@
 //! The request: the macro's input streams written for the core, and
 //! everything its answer may name kept in the order the wire format numbers
-//! it: the trees and the spans.
+//! it: the trees, the spans, and the streams themselves.
 
 use proc_macro::{Delimiter, Spacing, Span, TokenStream, TokenTree};
 
@@ -11,6 +11,24 @@ use crate::wire;
 pub(crate) struct Input {
     trees: Vec<TokenTree>,
     spans: Vec<Span>,
+    streams: Vec<Stream>,
+}
+
+/// One stream of the request: the compiler's own handle on it, and its
+/// trees' numbers, `first` to `first + len - 1`. Streams are written one
+/// after another, so their ranges follow each other in this order.
+struct Stream {
+    handle: TokenStream,
+    first: usize,
+    len: usize,
+}
+
+/// Input trees an answer hands back.
+pub(crate) enum Reused<'a> {
+    /// All the trees of one input stream: the compiler's handle on it.
+    Stream(&'a TokenStream),
+    /// Any other range: the trees, to be cloned one by one.
+    Trees(&'a [TokenTree]),
 }
 
 impl Input {
@@ -25,33 +43,33 @@ impl Input {
         let mut input = Self {
             trees: Vec::new(),
             spans: vec![Span::call_site()],
+            streams: streams.into_iter().map(Stream::new).collect(),
         };
-        let mut queue = streams;
         let mut next = 0;
-        while next < queue.len() {
-            let stream = std::mem::take(&mut queue[next]);
-            next += 1;
-            for tree in stream {
-                input.push(tree, &mut queue, &mut out)?;
+        while next < input.streams.len() {
+            let first = input.trees.len();
+            // The handle stays for the answer; its trees are read from a
+            // clone.
+            for tree in input.streams[next].handle.clone() {
+                input.push(tree, &mut out)?;
             }
+            let stream = &mut input.streams[next];
+            stream.first = first;
+            stream.len = input.trees.len() - first;
             out.push(wire::END);
+            next += 1;
         }
         Some((input, out))
     }
 
-    fn push(
-        &mut self,
-        tree: TokenTree,
-        queue: &mut Vec<TokenStream>,
-        out: &mut Vec<u8>,
-    ) -> Option<()> {
+    fn push(&mut self, tree: TokenTree, out: &mut Vec<u8>) -> Option<()> {
         match &tree {
             TokenTree::Group(group) => {
                 out.push(wire::GROUP);
                 out.push(delimiter_byte(group.delimiter()));
                 self.spans
                     .extend([group.span(), group.span_open(), group.span_close()]);
-                queue.push(group.stream());
+                self.streams.push(Stream::new(group.stream()));
             }
             TokenTree::Ident(ident) => {
                 out.push(wire::IDENT);
@@ -94,13 +112,39 @@ impl Input {
         })
     }
 
-    /// Input trees `first` to `first + count - 1`.
-    pub(crate) fn reuse(&self, first: u32, count: u32) -> Result<&[TokenTree], &'static str> {
+    /// Input trees `first` to `first + count - 1`. A compiler keeps some of
+    /// what it knows of its tokens only inside its own streams: an
+    /// invisible group (a macro_rules fragment) taken out of one and put
+    /// into a new stream is parsed as if it had no delimiters. So a range
+    /// that is exactly one input stream comes back as that stream, which
+    /// is also one call into the compiler instead of one per tree.
+    pub(crate) fn reuse(&self, first: u32, count: u32) -> Result<Reused<'_>, &'static str> {
         let (first, count) = (first as usize, count as usize);
+        let at = self.streams.partition_point(|stream| stream.first < first);
+        let whole = self
+            .streams
+            .iter()
+            .skip(at)
+            .take_while(|stream| stream.first == first)
+            .find(|stream| count != 0 && stream.len == count);
+        if let Some(stream) = whole {
+            return Ok(Reused::Stream(&stream.handle));
+        }
         first
             .checked_add(count)
             .and_then(|end| self.trees.get(first..end))
+            .map(Reused::Trees)
             .ok_or("no such input trees")
+    }
+}
+
+impl Stream {
+    fn new(handle: TokenStream) -> Self {
+        Self {
+            handle,
+            first: 0,
+            len: 0,
+        }
     }
 }
 

@@ -4,14 +4,14 @@
 //!
 //! Trees go to the compiler in as few calls as there are pieces of stream:
 //! new trees are collected and made into a stream at once, between the
-//! streams that text runs already are.
+//! streams that text runs and whole reused input streams already are.
 
 use std::str::FromStr;
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, TokenStream, TokenTree};
 
 use crate::records::{self, IdentText, Malformed, Record, Records};
-use crate::request::Input;
+use crate::request::{Input, Reused};
 
 /// The output stream of the answer `bytes` to the request `input` wrote.
 pub(crate) fn build(input: &Input, bytes: &[u8]) -> Result<TokenStream, &'static str> {
@@ -53,9 +53,10 @@ pub(crate) fn build(input: &Input, bytes: &[u8]) -> Result<TokenStream, &'static
             }
             Record::Reuse { first, count } => {
                 let current = open.last_mut().map_or(&mut top, |group| &mut group.content);
-                current
-                    .trees
-                    .extend(input.reuse(first, count)?.iter().cloned());
+                match input.reuse(first, count)? {
+                    Reused::Stream(stream) => current.push_stream(stream.clone()),
+                    Reused::Trees(trees) => current.trees.extend(trees.iter().cloned()),
+                }
                 continue;
             }
             Record::Text => {
@@ -109,7 +110,8 @@ impl Pieces {
             }
             self.streams.push(self.trees.into_iter().collect());
         }
-        // One piece is the stream as it is.
+        // One piece is the stream as it is, the compiler's own when it was
+        // an input stream.
         if self.streams.len() == 1 {
             if let Some(stream) = self.streams.pop() {
                 return stream;
