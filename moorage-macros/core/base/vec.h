@@ -17,6 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 
 #include "base/fault.h"
 #include "base/inline.h"
@@ -127,7 +128,7 @@ class Vec {
   }
   void erase(std::size_t at) { erase(at, at + 1); }
   void clear() {
-    if constexpr (__has_trivial_destructor(T)) {
+    if constexpr (std::is_trivially_destructible_v<T>) {
       size_ = 0;
     } else {
       while (size_ > 0)
