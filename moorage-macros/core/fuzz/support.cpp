@@ -1,5 +1,6 @@
 #include "fuzz/support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -22,8 +23,9 @@ using token::TokenTree;
 
 namespace {
 
-// The tags and the version, spelled out again rather than taken from
-// token/wire.h: this file stands for the bridge, which has its own copy.
+// The request's tags and the version, spelled out again rather than taken
+// from token/wire.h: this file stands for the bridge's encoder, which has
+// its own copy.
 constexpr std::uint8_t kVersion = 2;
 enum : std::uint8_t {
   kEnd = 0,
@@ -32,8 +34,6 @@ enum : std::uint8_t {
   kPunctAlone = 3,
   kPunctJoint = 4,
   kLiteral = 5,
-  kReuse = 6,
-  kText = 7,
 };
 
 // The bridge's `is_punct_char`.
@@ -50,7 +50,6 @@ class Bytes {
  public:
   Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-  std::size_t pos() const { return pos_; }
   bool at_end() const { return pos_ == size_; }
 
   bool u8(std::uint8_t& out) {
@@ -186,11 +185,9 @@ bool holds_runs(const TokenStream& stream) {
 }
 
 // `made` as the compiler sees it: every text run replaced by the trees its
-// text lexes to on its own, at the call site. A text run is whole tokens
-// with balanced delimiters, so it must lex by itself; `problem` says which
-// one does not. Trees with an origin stay as they are: they must be the
-// input trees they claim to be, which compare_streams checks.
-TokenStream realize_runs(const TokenStream& made, std::string& problem) {
+// text lexes to, at the call site. Trees with an origin stay as they are:
+// check_output has found them to be the input trees they claim to be.
+TokenStream realize_runs(const TokenStream& made) {
   if (!holds_runs(made)) return made;
   TokenStream out;
   out.reserve(made.size());
@@ -198,19 +195,12 @@ TokenStream realize_runs(const TokenStream& made, std::string& problem) {
     if (tree.is_text_run()) {
       SourceMap spans;
       auto lexed = token::lex(tree.text(), spans);
-      if (!lexed) {
-        if (problem.empty()) {
-          problem = "a text run that does not lex on its own (" +
-                    std::string(to_view(lexed.error().text())) + "): `" +
-                    std::string(to_view(tree.text())) + "`";
-        }
-        continue;
-      }
+      if (!lexed) continue;
       for (const TokenTree& part : *lexed)
         out.push_back(at_call_site(part));
     } else if (tree.is_group() && tree.origin() == 0) {
-      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream(), problem),
-                                     tree.span(), tree.span_open(), tree.span_close()));
+      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
+                                     tree.span_open(), tree.span_close()));
     } else {
       out.push_back(tree);
     }
@@ -218,67 +208,58 @@ TokenStream realize_runs(const TokenStream& made, std::string& problem) {
   return out;
 }
 
-std::string compare_streams(const TokenStream& made, const TokenStream& received,
-                            const std::vector<TokenTree>& inputs, const std::string& where) {
-  if (made.size() != received.size()) {
-    std::string out = where + ": the core made " + std::to_string(made.size()) +
-                      " trees, the compiler would receive " + std::to_string(received.size());
-    for (std::size_t i = 0; i < made.size() || i < received.size(); ++i) {
-      if (i < made.size() && i < received.size() && made[i].kind() == received[i].kind() &&
-          text_of(made[i]) == text_of(received[i])) {
-        continue;
-      }
-      out += "; first difference at tree " + std::to_string(i) + ": made " +
-             (i < made.size() ? describe(made[i]) : "nothing") + ", received " +
-             (i < received.size() ? describe(received[i]) : "nothing");
-      break;
-    }
-    return out;
-  }
+std::string check_stream(const TokenStream& made, const std::vector<TokenTree>& inputs,
+                         std::uint32_t spans, const std::string& where) {
   for (std::size_t i = 0; i < made.size(); ++i) {
-    const TokenTree& m = made[i];
-    const TokenTree& r = received[i];
-    const std::string at = where + " tree " + std::to_string(i);
-    const auto differ = [&](const char* what) {
-      return at + ": " + what + ": made " + describe(m) + ", received " + describe(r);
-    };
-    if (m.origin() != 0) {
-      const std::uint32_t index = m.origin() - 1;
-      if (index >= inputs.size()) return differ("origin beyond the input trees");
-      if (!identical(m, inputs[index])) {
-        return at + ": a tree that claims to be input tree " + std::to_string(index) +
-               " differs from it, so REUSE would drop the change: made " + describe(m) +
+    const TokenTree& tree = made[i];
+    const std::string at = where + " tree " + std::to_string(i) + ": ";
+    if (tree.origin() != 0) {
+      const std::uint32_t index = tree.origin() - 1;
+      if (index >= inputs.size()) {
+        return at + describe(tree) + " claims an input tree beyond the request's " +
+               std::to_string(inputs.size());
+      }
+      if (!identical(tree, inputs[index])) {
+        return at + "a tree that claims to be input tree " + std::to_string(index) +
+               " differs from it, so REUSE would drop the change: made " + describe(tree) +
                ", input " + describe(inputs[index]);
       }
-      if (r.origin() != m.origin()) return differ("input tree not handed back as such");
       continue;
     }
-    if (r.origin() != 0) return differ("a tree made in the core came back as an input tree");
-    if (m.kind() != r.kind()) return differ("kinds differ");
-    if (m.span() != r.span()) return differ("spans differ");
-    switch (m.kind()) {
+    if (tree.is_text_run()) {
+      SourceMap run_spans;
+      auto lexed = token::lex(tree.text(), run_spans);
+      if (!lexed) {
+        return at + "a text run that does not lex on its own (" +
+               std::string(to_view(lexed.error().text())) + "): `" +
+               std::string(to_view(tree.text())) + "`";
+      }
+      continue;
+    }
+    if ((tree.span() & ~kMixedSite) >= spans) {
+      return at + describe(tree) + " names a span the request did not define (it has " +
+             std::to_string(spans) + ")";
+    }
+    switch (tree.kind()) {
       case TokenTree::Kind::Group: {
-        if (m.delimiter() != r.delimiter()) return differ("delimiters differ");
-        std::string inner = compare_streams(m.stream(), r.stream(), inputs, at + " >");
+        std::string inner =
+            check_stream(tree.stream(), inputs, spans, where + " tree " + std::to_string(i) + " >");
         if (!inner.empty()) return inner;
         break;
       }
       case TokenTree::Kind::Ident:
+        if (!valid_ident(to_view(tree.text()))) return at + "a bad identifier: " + describe(tree);
+        break;
       case TokenTree::Kind::Literal:
-        if (m.text() != r.text()) return differ("texts differ");
+        if (!valid_literal(to_view(tree.text()))) return at + "a bad literal: " + describe(tree);
         break;
-      case TokenTree::Kind::Punct: {
-        if (m.punct_char() != r.punct_char()) return differ("characters differ");
-        // Spacing only joins punctuation: a lifetime's quote to its name, or
-        // one character of an operator to the next.
-        const bool matters =
-            m.punct_char() == '\'' || (i + 1 < made.size() && made[i + 1].is_punct());
-        if (matters && m.spacing() != r.spacing()) return differ("spacing differs");
+      case TokenTree::Kind::Punct:
+        if (!bridge_punct(static_cast<std::uint8_t>(tree.punct_char()))) {
+          return at + "a character the compiler takes for no punctuation: " + describe(tree);
+        }
         break;
-      }
       case TokenTree::Kind::TextRun:
-        // realize_runs left none; the decoder makes none.
-        return differ("a text run left in the comparison");
+        break;
     }
   }
   return {};
@@ -534,7 +515,6 @@ RequestShape scan_request(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (!in.at_end()) return RequestShape{};
-  shape.well_formed = true;
   shape.streams = count;
   shape.trees = trees;
   shape.spans = spans;
@@ -542,118 +522,32 @@ RequestShape scan_request(const std::uint8_t* data, std::size_t size) {
   return shape;
 }
 
-std::string validate_response(const std::uint8_t* data, std::size_t size,
-                              const RequestShape& request, bool check_text) {
+std::string check_text_table(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
-  const auto at = [&](const std::string& what) {
-    return what + " (at byte " + std::to_string(in.pos()) + ")";
-  };
-  const auto span_ok = [&](std::uint32_t id) { return (id & ~kMixedSite) < request.spans; };
   std::uint8_t version = 0;
-  if (!in.u8(version)) return at("empty response");
-  if (version != kVersion) return at("unknown version " + std::to_string(version));
-
   std::uint32_t texts = 0;
   std::string_view table;
-  if (!in.u32(texts) || !in.text(table)) return at("truncated text table");
-  if (texts == 0 && !table.empty()) return at("a text table without runs");
-  if (check_text && texts != 0) {
-    if (!valid_utf8(table)) return at("the text table is not UTF-8");
-    SourceMap spans;
-    auto lexed = token::lex(to_str(table), spans);
-    if (!lexed) {
-      return at("a text table that does not lex (" + std::string(to_view(lexed.error().text())) +
-                "): `" + std::string(table) + "`");
-    }
-    for (const TokenTree& run : *lexed) {
-      if (!run.is_group(Delimiter::Bracket)) {
-        return at("the text table holds " + describe(run) + " outside a run's brackets: `" +
-                  std::string(table) + "`");
-      }
-    }
-    if (lexed->size() != texts) {
-      return at("the text table lexes to " + std::to_string(lexed->size()) + " runs, not " +
-                std::to_string(texts) + ": `" + std::string(table) + "`");
+  if (!in.u8(version) || version != kVersion) return "an answer that is no wire format 2";
+  if (!in.u32(texts) || !in.text(table)) return "a truncated text table";
+  if (texts == 0) return table.empty() ? std::string() : "a text table without runs";
+  if (!valid_utf8(table)) return "the text table is not UTF-8";
+  SourceMap spans;
+  auto lexed = token::lex(to_str(table), spans);
+  if (!lexed) {
+    return "a text table that does not lex (" + std::string(to_view(lexed.error().text())) +
+           "): `" + std::string(table) + "`";
+  }
+  for (const TokenTree& run : *lexed) {
+    if (!run.is_group(Delimiter::Bracket)) {
+      return "the text table holds " + describe(run) + " outside a run's brackets: `" +
+             std::string(table) + "`";
     }
   }
-
-  std::size_t open = 0;
-  std::uint32_t text_records = 0;
-  // The end of the range of the record just read when that is a REUSE: a
-  // REUSE that goes on from it should have been the same record.
-  bool after_reuse = false;
-  std::uint64_t reuse_end = 0;
-  for (;;) {
-    std::uint8_t tag = 0, byte = 0;
-    std::uint32_t span = 0, first = 0, count = 0;
-    std::string_view text;
-    if (!in.u8(tag)) return at("truncated: no END");
-    const bool follows_reuse = after_reuse;
-    after_reuse = false;
-    switch (tag) {
-      case kEnd:
-        if (open == 0) {
-          if (!in.at_end()) return at("trailing bytes");
-          if (text_records != texts) {
-            return at("the text table has " + std::to_string(texts) + " runs, only " +
-                      std::to_string(text_records) + " TEXT records");
-          }
-          return {};
-        }
-        --open;
-        break;
-      case kGroup:
-        if (!in.u8(byte) || !in.u32(span)) return at("truncated group");
-        if (byte > 3) return at("bad delimiter " + std::to_string(byte));
-        if (!span_ok(span)) return at("group with no span #" + std::to_string(span));
-        ++open;
-        break;
-      case kIdent:
-        if (!in.u32(span) || !in.text(text)) return at("truncated identifier");
-        if (!span_ok(span)) return at("identifier with no span #" + std::to_string(span));
-        if (check_text && !valid_ident(text)) {
-          return at("bad identifier `" + std::string(text) + "`");
-        }
-        break;
-      case kPunctAlone:
-      case kPunctJoint:
-        if (!in.u8(byte) || !in.u32(span)) return at("truncated punctuation");
-        if (!bridge_punct(byte))
-          return at("`" + std::string(1, static_cast<char>(byte)) + "` (" + std::to_string(byte) +
-                    ") is not punctuation");
-        if (!span_ok(span)) return at("punctuation with no span #" + std::to_string(span));
-        break;
-      case kLiteral:
-        if (!in.u32(span) || !in.text(text)) return at("truncated literal");
-        if (!span_ok(span)) return at("literal with no span #" + std::to_string(span));
-        if (check_text && !valid_literal(text))
-          return at("bad literal `" + std::string(text) + "`");
-        break;
-      case kReuse: {
-        if (!in.u32(first) || !in.u32(count)) return at("truncated reuse");
-        const std::uint64_t end = std::uint64_t{first} + count;
-        if (end > request.trees) {
-          return at("no input trees #" + std::to_string(first) + " to #" + std::to_string(end - 1) +
-                    " (the request has " + std::to_string(request.trees) + ")");
-        }
-        if (follows_reuse && first == reuse_end) {
-          return at("REUSE ranges not merged: trees #" + std::to_string(first) +
-                    " on go on from the REUSE before");
-        }
-        after_reuse = true;
-        reuse_end = end;
-        break;
-      }
-      case kText:
-        if (++text_records > texts) {
-          return at("TEXT record " + std::to_string(text_records) + " beyond the table's " +
-                    std::to_string(texts) + " runs");
-        }
-        break;
-      default:
-        return at("unknown record " + std::to_string(tag));
-    }
+  if (lexed->size() != texts) {
+    return "the text table lexes to " + std::to_string(lexed->size()) + " runs, not " +
+           std::to_string(texts) + ": `" + std::string(table) + "`";
   }
+  return {};
 }
 
 std::vector<TokenTree> input_trees(const Vec<TokenStream>& streams) {
@@ -672,96 +566,13 @@ std::vector<TokenTree> input_trees(const Vec<TokenStream>& streams) {
   return out;
 }
 
-TokenStream decode_response(const std::uint8_t* data, std::size_t size,
-                            const std::vector<TokenTree>& inputs) {
-  struct Open {
-    Delimiter delimiter;
-    token::SpanId span;
-    TokenStream trees;
-  };
-  Bytes in(data, size);
-  std::uint8_t version = 0;
-  std::uint32_t texts = 0;
-  std::string_view table;
-  (void)in.u8(version);
-  (void)in.u32(texts);
-  (void)in.text(table);
-  // The compiler lexes the whole table in one call; the runs' trees own
-  // their text.
-  TokenStream runs;
-  if (texts != 0) {
-    SourceMap spans;
-    auto lexed = token::lex(to_str(table), spans);
-    if (!lexed) fail("decoding a text table that does not lex");
-    runs = *lexed;
-  }
-  std::size_t next_run = 0;
-  std::vector<Open> open;
-  TokenStream top;
-  for (;;) {
-    TokenStream& trees = open.empty() ? top : open.back().trees;
-    std::uint8_t tag = 0, byte = 0;
-    std::uint32_t span = 0, first = 0, count = 0;
-    std::string_view text;
-    if (!in.u8(tag)) fail("decoding a response that passed the validator");
-    switch (tag) {
-      case kEnd: {
-        if (open.empty()) return top;
-        Open group = std::move(open.back());
-        open.pop_back();
-        (open.empty() ? top : open.back().trees)
-            .push_back(TokenTree::group(group.delimiter, std::move(group.trees), group.span));
-        break;
-      }
-      case kGroup:
-        (void)in.u8(byte);
-        (void)in.u32(span);
-        open.push_back(Open{static_cast<Delimiter>(byte), span, {}});
-        break;
-      case kIdent:
-      case kLiteral:
-        (void)in.u32(span);
-        (void)in.text(text);
-        trees.push_back(tag == kIdent ? TokenTree::ident(to_str(text), span)
-                                      : TokenTree::literal(to_str(text), span));
-        break;
-      case kPunctAlone:
-      case kPunctJoint:
-        (void)in.u8(byte);
-        (void)in.u32(span);
-        trees.push_back(TokenTree::punct(
-            static_cast<char>(byte), tag == kPunctJoint ? Spacing::Joint : Spacing::Alone, span));
-        break;
-      case kReuse:
-        (void)in.u32(first);
-        (void)in.u32(count);
-        if (std::uint64_t{first} + count > inputs.size()) {
-          fail("REUSE of input trees #" + std::to_string(first) + " and " + std::to_string(count) +
-               " on");
-        }
-        for (std::uint32_t k = 0; k < count; ++k)
-          trees.push_back(inputs[first + k]);
-        break;
-      case kText: {
-        if (next_run >= runs.size() || !runs[next_run].is_group()) {
-          fail("decoding a TEXT record with no run");
-        }
-        for (const TokenTree& tree : runs[next_run++].stream())
-          trees.push_back(at_call_site(tree));
-        break;
-      }
-      default:
-        fail("decoding a response that passed the validator");
-    }
-  }
+std::string check_output(const TokenStream& made, const std::vector<TokenTree>& inputs,
+                         std::uint32_t spans) {
+  return check_stream(made, inputs, spans, "output");
 }
 
-std::string compare_output(const TokenStream& made, const TokenStream& received,
-                           const std::vector<TokenTree>& inputs) {
-  std::string problem;
-  const TokenStream realized = realize_runs(made, problem);
-  if (!problem.empty()) return "output: " + problem;
-  return compare_streams(realized, received, inputs, "output");
+TokenStream as_received(const TokenStream& made) {
+  return realize_runs(made);
 }
 
 bool has_internal_error(const TokenStream& stream) {
@@ -847,27 +658,27 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
   if (response.data == nullptr) report("moorage_expand returned 0 but no buffer");
 
   // Only a request the compiler could have sent, with the streams the entry
-  // takes, holds the answer to what the compiler accepts of it.
+  // takes, holds the output to what the compiler accepts of it.
   const bool faithful =
       shape.plausible && shape.streams == (entry == kMoorageEntryDerive ? 1u : 2u);
-  auto decoded = token::wire::decode_request(request.data(), request.size());
-  // When the core refuses the request it can only answer at the call site.
-  const RequestShape named = decoded ? shape : RequestShape{};
-  std::string problem = validate_response(response.data, response.len, named, faithful);
-  if (!problem.empty()) report(problem);
-
   TokenStream received;
   if (faithful) {
+    // What is checked of the core's output holds of the answer only if the
+    // answer is its encoding.
+    const TokenStream made = lib::run(entry, request.data(), request.size());
+    const Vec<std::uint8_t> encoded = token::wire::encode_response(made);
+    if (encoded.size() != response.len ||
+        !std::equal(encoded.begin(), encoded.end(), response.data)) {
+      report("the answer is not the encoding of the core's output: " + text_of(made));
+    }
+    auto decoded = token::wire::decode_request(request.data(), request.size());
+    // When the core refuses the request it can only answer at the call site.
     const std::vector<TokenTree> inputs =
         decoded ? input_trees(*decoded) : std::vector<TokenTree>{};
-    received = decode_response(response.data, response.len, inputs);
-    if (decoded) {
-      const TokenStream made = lib::run(entry, request.data(), request.size());
-      problem = compare_output(made, received, inputs);
-      if (!problem.empty()) {
-        report(problem + "\nmade:     " + text_of(made) + "\nreceived: " + text_of(received));
-      }
-    }
+    std::string problem = check_output(made, inputs, decoded ? shape.spans : 1);
+    if (problem.empty()) problem = check_text_table(response.data, response.len);
+    if (!problem.empty()) report(problem + "\nmade: " + text_of(made));
+    received = as_received(made);
     if (no_internal_errors && has_internal_error(received)) {
       report("internal error: " + text_of(received));
     }

@@ -1,12 +1,13 @@
-// What the fuzz targets and the seed generator share: the bridge's half of
-// the wire format rewritten in C++ (its request encoder and its response
-// decoder, with every check the decoder makes), the way the compiler calls
-// the three entries, and the oracles every answer is held to.
+// What the fuzz targets and the seed generator share: the bridge's request
+// encoder rewritten in C++, the way the compiler calls the three entries,
+// and the oracles every answer is held to.
 //
-// The bridge (moorage-bridge/src/lib.rs) turns a malformed answer into a
-// compile error rather than a crash, so a core that answers badly fails
-// quietly in the user's build. Here every answer goes through the same
-// checks, and a failed one stops the fuzzer.
+// The answer's records are read by one decoder only, the bridge's own
+// (moorage-bridge/src/records.rs), which the macro crate's tests hold to the
+// core's answers to this directory's wire corpus. Here the oracles look at
+// what the core made of a request, before the wire format: the answer must
+// be the encoding of it, and it must hold only what the compiler accepts.
+// A violated oracle stops the fuzzer.
 //
 // This code runs in no compiler, so it uses the standard library for its
 // own work; it talks to the core in the core's types (token streams, Str,
@@ -39,64 +40,58 @@ std::string text_of(const token::TokenTree& tree);
 // input streams and the content of every group, breadth first.
 std::vector<std::uint8_t> encode_request(const std::vector<token::TokenStream>& streams);
 
-// What a request defines, read as the bridge numbers it. `well_formed` is
-// false when the bytes are no request at all; the core can then name no
-// input tree and no span but the call site.
+// What a request defines, read as the bridge numbers it. When the bytes are
+// no request, no tree, no stream and only the call site's span, and not
+// plausible.
 struct RequestShape {
-  bool well_formed = false;
   std::size_t streams = 0;
-  // Input trees (REUSE ranges end at or below this) and span ids
-  // (likewise, with id 0, the call site, counted).
+  // Input trees and span ids, id 0 (the call site) counted.
   std::uint32_t trees = 0;
   std::uint32_t spans = 1;
   // Every leaf is one the compiler could have handed over: identifiers and
   // literals with valid text, punctuation from the accepted set. Only then
-  // can the answer be held to what the compiler accepts of the core's own
-  // tokens: garbage text in an input tree may come back in a new one.
+  // can the core's output be held to what the compiler accepts: garbage
+  // text in an input tree may come back in a new one.
   bool plausible = false;
 };
 RequestShape scan_request(const std::uint8_t* data, std::size_t size);
 
 // The bridge's checks on an identifier's text, before `Ident::new` would
-// panic on it.
+// panic on it, and beyond ASCII the compiler's lexer's (the core's stands
+// in for it).
 bool valid_ident(std::string_view text);
 // `Literal::from_str`: one literal and nothing around it, or a `-` written
 // directly before a number.
 bool valid_literal(std::string_view text);
 bool valid_utf8(std::string_view text);
 
-// Checks a response the way the bridge decodes it, and against what the
-// format promises beyond that (the text table's count, merged REUSE
-// ranges). With `check_text`, also what the compiler does with the texts:
-// identifiers, literals, and the text table, which must lex to exactly one
-// bracketed run per TEXT record. Returns the first violation, or an empty
-// string.
-std::string validate_response(const std::uint8_t* data, std::size_t size,
-                              const RequestShape& request, bool check_text);
-
 // The input trees of a decoded request in the wire's numbering: tree k is
 // the k-th tree of the request, breadth first.
 std::vector<token::TokenTree> input_trees(const Vec<token::TokenStream>& streams);
 
-// The stream the compiler ends up with: REUSE records become the input
-// trees they name, the text table is lexed once and each TEXT record takes
-// the next run's trees, at the call site; a group's delimiters both take
-// its one span. Only for responses that passed the validator with
-// `check_text`.
-token::TokenStream decode_response(const std::uint8_t* data, std::size_t size,
-                                   const std::vector<token::TokenTree>& inputs);
+// Checks what the core made for a request the compiler could have sent,
+// tree by tree, as the compiler will take it: a tree that claims to be
+// input tree k (it becomes a REUSE record) is exactly that tree, or the
+// core's change would be lost; every new tree names a span the request
+// defined (`spans` of them, the call site included, either of them at the
+// mixed site); new identifiers, literals and punctuation are text the
+// compiler accepts as such (checked with the core's lexer); every text run
+// is whole tokens, lexing on its own. Returns the first violation, or an
+// empty string.
+std::string check_output(const token::TokenStream& made,
+                         const std::vector<token::TokenTree>& inputs, std::uint32_t spans);
 
-// Whether `received` (what the bridge builds from the answer) holds what the
-// core meant to say with `made`, up to what the wire cannot carry: the
-// delimiter spans of a group made in the core, and the spacing of a
-// punctuation character that no punctuation character follows. A text run
-// in `made` stands for the trees its text lexes to on its own, at the call
-// site; one that does not lex alone is a difference. A tree that claims to
-// be input tree k must also be exactly that tree: otherwise REUSE hands back
-// the old tree and the core's change is lost. Returns the first difference,
-// or an empty string.
-std::string compare_output(const token::TokenStream& made, const token::TokenStream& received,
-                           const std::vector<token::TokenTree>& inputs);
+// Checks the text table at the head of an answer, the one part of it the
+// compiler reads as text: it lexes, with the compiler's rules, to exactly as
+// many bracketed runs as it counts and nothing outside them. Catches a run
+// whose text runs into the next one (a comment that swallows what follows
+// it). Returns the first violation, or an empty string.
+std::string check_text_table(const std::uint8_t* data, std::size_t size);
+
+// What the compiler ends up with from the answer for `made`: every text run
+// replaced by the trees its text lexes to, at the call site. Only for output
+// that passed check_output.
+token::TokenStream as_received(const token::TokenStream& made);
 
 // Whether the stream, outside of input trees handed back, holds the core's
 // rendering of one of its own faults: `compile_error!{"internal error in
@@ -120,11 +115,13 @@ bool take_attribute(token::TokenStream& item, std::string_view name, token::Toke
 bool derive_input(const token::TokenStream& attached, token::TokenStream& out);
 
 // One macro call, as the bridge makes it, with every oracle checked: the
-// answer's status, the validator, and for a request the compiler could have
-// sent, the exact comparison with the core's own output and the absence of
-// internal errors (when `no_internal_errors`). A violation is reported on
-// stderr and aborts. Returns what the compiler would have received; its
-// reused trees borrow their text from `request`.
+// answer's status; for a request the compiler could have sent, the answer
+// as the encoding of the core's output (`lib::run` on the same request),
+// check_output, check_text_table and the absence of internal errors (when
+// `no_internal_errors`). A violation is reported on stderr and aborts.
+// Returns what the compiler would have received, for a request it could
+// have sent (empty for any other); its reused trees borrow their text from
+// `request`.
 token::TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& request,
                                 bool no_internal_errors);
 

@@ -2,11 +2,12 @@
 // entry (its value modulo 3: the attribute, the drop-hook attribute, the
 // derive); the rest is the request buffer as it is, well-formed or not.
 //
-// The core must answer every buffer: with status 0 and a response the
-// bridge decodes without complaint, never with a crash, a sanitizer report
-// or a hang. When the buffer is a request the compiler could have sent (see
-// RequestShape::plausible), the answer must also be exactly the core's own
-// output and free of internal errors (see fuzz/support.h).
+// The core must answer every buffer with status 0, never with a crash, a
+// sanitizer report or a hang. When the buffer is a request the compiler
+// could have sent (see RequestShape::plausible), the answer must also be the
+// encoding of output the compiler accepts, free of internal errors (see
+// fuzz/support.h). The bridge's own reader checks the answers to this
+// target's corpus, in the macro crate's tests.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
