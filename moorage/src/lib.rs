@@ -533,30 +533,66 @@ pub use moorage_macros::pinned_drop;
 /// - the type's own code must not rely on the value's address staying the
 ///   same, as it would if it kept a pointer into itself or handed its
 ///   address out.
-pub unsafe trait UnsafeUnpin {}
+pub unsafe trait UnsafeUnpin {
+    /// Declared by this trait alone: the generated code's own
+    /// implementations define it, so that no other trait named through
+    /// `crate = path` can stand in for this one.
+    #[doc(hidden)]
+    const __MOORAGE_GENUINE: () = ();
+}
+
+// SAFETY: forwards `T`'s own promise; the generated `Unpin` of a type
+// declared with `UnsafeUnpin` asks this of `PhantomData<(&(), Self)>`,
+// whose lifetime keeps the bound from being judged on its own.
+unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpin for core::marker::PhantomData<(&(), T)> {}
 
 /// Items named by the generated code. Not a public API: they may change in
 /// any release.
+///
+/// The generated code's soundness rests on none of them but what only
+/// `unsafe` code could forge: it reaches the standard items through
+/// `::core`, and the traits here declare a hidden constant that its own
+/// implementations define.
 #[doc(hidden)]
 pub mod __private {
-    use core::mem::ManuallyDrop;
+    use core::pin::Pin;
 
-    pub use core::marker::{PhantomData, PhantomPinned, Unpin};
-    pub use core::ops::Drop;
-    pub use core::pin::Pin;
-    pub use core::ptr;
     pub use moorage_macros::__MoorageInternalDerive;
 
-    use super::UnsafeUnpin;
+    /// A type declared with `#[moorage(PinnedDrop)]`: its generated `Drop`
+    /// calls its hook through here, and a hook requires it.
+    #[diagnostic::on_unimplemented(
+        message = "`{Self}` is not declared with `#[moorage(PinnedDrop)]`, so this drop hook would never run",
+        label = "this type's `#[moorage]` has no `PinnedDrop` argument",
+        note = "add the argument: `#[moorage(PinnedDrop)]`"
+    )]
+    pub trait DeclaredWithPinnedDrop {
+        /// Declared by this trait alone (see `UnsafeUnpin`'s).
+        const __MOORAGE_GENUINE: ();
 
-    /// The drop hook of a type declared with `#[moorage(PinnedDrop)]`; its
-    /// generated `Drop` implementation calls `PinnedDrop::drop`.
+        /// Runs the hook; the generated `Drop` calls it.
+        ///
+        /// # Safety
+        ///
+        /// Only the generated `Drop` implementation may call this, once, as
+        /// the value is dropped.
+        #[inline]
+        unsafe fn __drop(self: Pin<&mut Self>)
+        where
+            Self: PinnedDrop,
+        {
+            // SAFETY: this function's own contract.
+            unsafe { PinnedDrop::drop(self) }
+        }
+    }
+
+    /// The drop hook of a type declared with `#[moorage(PinnedDrop)]`.
     #[diagnostic::on_unimplemented(
         message = "`{Self}` has `#[moorage(PinnedDrop)]` but no `#[pinned_drop] impl PinnedDrop`",
         label = "this asks for a drop hook",
         note = "write the hook: `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or leave out the `PinnedDrop` argument"
     )]
-    pub trait PinnedDrop {
+    pub trait PinnedDrop: DeclaredWithPinnedDrop {
         /// Runs the user's drop code.
         ///
         /// # Safety
@@ -566,79 +602,12 @@ pub mod __private {
         unsafe fn drop(self: Pin<&mut Self>);
     }
 
-    /// `Unpin` exactly when `T` is, and `UnsafeUnpin` exactly when `T` is.
-    /// The lifetime lets a generated bound on it mention a generic
-    /// parameter, so that the compiler does not judge the bound on its own.
-    pub struct Wrapper<'a, T: ?Sized>(PhantomData<&'a ()>, T);
-
-    // SAFETY: forwards `T`'s own promise; `Wrapper` adds no pinned state.
-    unsafe impl<T: ?Sized + UnsafeUnpin> UnsafeUnpin for Wrapper<'_, T> {}
-
     /// `T` itself. A projection type names a field's type through it where
     /// writing the type behind a reference would change what it means: a
     /// reference sets the default lifetime of the trait objects inside it
     /// (`*mut dyn Trait` is `*mut (dyn Trait + 'static)` as a field, but not
     /// behind `&'a mut`), and an alias's argument keeps the default a field
-    /// has.
+    /// has. Nothing rests on it: the compiler checks every projected field
+    /// against the field's own type.
     pub type Same<T> = T;
-
-    /// `Unpin` whatever `T` is: it carries the type parameters of a witness
-    /// struct without letting them decide its `Unpin`.
-    pub struct AlwaysUnpin<'a, T: ?Sized>(PhantomData<&'a ()>, PhantomData<T>);
-
-    impl<T: ?Sized> Unpin for AlwaysUnpin<'_, T> {}
-
-    /// Drops the value behind a pointer in place when the guard is dropped,
-    /// also while unwinding.
-    pub struct UnsafeDropInPlaceGuard<T: ?Sized>(*mut T);
-
-    impl<T: ?Sized> UnsafeDropInPlaceGuard<T> {
-        /// # Safety
-        ///
-        /// `target` must be valid for `drop_in_place` when the guard drops,
-        /// and the value must not be used or dropped by anyone else after.
-        #[inline]
-        pub unsafe fn new(target: *mut T) -> Self {
-            Self(target)
-        }
-    }
-
-    impl<T: ?Sized> Drop for UnsafeDropInPlaceGuard<T> {
-        #[inline]
-        fn drop(&mut self) {
-            // SAFETY: `new`'s contract: the target is valid to drop in place
-            // and nobody else drops it.
-            unsafe { ptr::drop_in_place(self.0) }
-        }
-    }
-
-    /// Writes a value into a place when the guard is dropped, also while
-    /// unwinding, without dropping what the place held.
-    pub struct UnsafeOverwriteGuard<T> {
-        target: *mut T,
-        value: ManuallyDrop<T>,
-    }
-
-    impl<T> UnsafeOverwriteGuard<T> {
-        /// # Safety
-        ///
-        /// `target` must be valid for writes and properly aligned when the
-        /// guard drops; whatever it holds then is forgotten, not dropped.
-        #[inline]
-        pub unsafe fn new(target: *mut T, value: T) -> Self {
-            Self {
-                target,
-                value: ManuallyDrop::new(value),
-            }
-        }
-    }
-
-    impl<T> Drop for UnsafeOverwriteGuard<T> {
-        #[inline]
-        fn drop(&mut self) {
-            // SAFETY: `new`'s contract makes the write valid; `value` is taken
-            // exactly once, here, and never touched again.
-            unsafe { ptr::write(self.target, ManuallyDrop::take(&mut self.value)) }
-        }
-    }
 }

@@ -10,215 +10,274 @@ pub enum Enum<T, U> {
     Empty {},
     Unit,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::mut_mut)]
-#[allow(clippy::missing_docs_in_private_items)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 pub(crate) enum EnumProj<'pin, T, U>
 where
     Enum<T, U>: 'pin,
 {
-    Tuple(::moorage::__private::Pin<&'pin mut (T)>, &'pin mut (U)),
+    Tuple(::core::pin::Pin<&'pin mut (T)>, &'pin mut (U)),
     Named {
-        pinned: ::moorage::__private::Pin<&'pin mut (T)>,
+        pinned: ::core::pin::Pin<&'pin mut (T)>,
         unpinned: &'pin mut (U),
     },
     Empty {},
     Unit,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::ref_option_ref)]
-#[allow(clippy::missing_docs_in_private_items)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 pub(crate) enum EnumProjRef<'pin, T, U>
 where
     Enum<T, U>: 'pin,
 {
-    Tuple(::moorage::__private::Pin<&'pin (T)>, &'pin (U)),
+    Tuple(::core::pin::Pin<&'pin (T)>, &'pin (U)),
     Named {
-        pinned: ::moorage::__private::Pin<&'pin (T)>,
+        pinned: ::core::pin::Pin<&'pin (T)>,
         unpinned: &'pin (U),
     },
     Empty {},
     Unit,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::missing_docs_in_private_items)]
-#[allow(variant_size_differences)]
-#[allow(clippy::large_enum_variant)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 pub(crate) enum EnumProjOwn<T, U> {
-    Tuple(::moorage::__private::PhantomData<T>, U),
+    Tuple(::core::marker::PhantomData<T>, U),
     Named {
-        pinned: ::moorage::__private::PhantomData<T>,
+        pinned: ::core::marker::PhantomData<T>,
         unpinned: U,
     },
     Empty {},
     Unit,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(unused_qualifications)]
-#[allow(clippy::semicolon_if_nothing_returned)]
-#[allow(clippy::use_self)]
-#[allow(clippy::used_underscore_binding)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 const _: () = {
     impl<T, U> Enum<T, U> {
-        #[allow(dead_code)]
         #[inline]
         pub(crate) fn project<'pin>(
-            self: ::moorage::__private::Pin<&'pin mut Self>,
+            self: ::core::pin::Pin<&'pin mut Self>,
         ) -> EnumProj<'pin, T, U> {
             unsafe {
-                match ::moorage::__private::Pin::get_unchecked_mut(self) {
-                    Self::Tuple(__0, __1) => {
-                        EnumProj::Tuple(::moorage::__private::Pin::new_unchecked(__0), __1)
+                match ::core::pin::Pin::get_unchecked_mut(self) {
+                    Self::Tuple(__moorage_0, __moorage_1) => {
+                        EnumProj::Tuple(::core::pin::Pin::new_unchecked(__moorage_0), __moorage_1)
                     }
                     Self::Named {
-                        pinned: __0,
-                        unpinned: __1,
+                        pinned: __moorage_0,
+                        unpinned: __moorage_1,
                     } => EnumProj::Named {
-                        pinned: ::moorage::__private::Pin::new_unchecked(__0),
-                        unpinned: __1,
+                        pinned: ::core::pin::Pin::new_unchecked(__moorage_0),
+                        unpinned: __moorage_1,
                     },
                     Self::Empty {} => EnumProj::Empty {},
                     Self::Unit => EnumProj::Unit,
                 }
             }
         }
-        #[allow(dead_code)]
-        #[allow(clippy::missing_const_for_fn)]
         #[inline]
         pub(crate) fn project_ref<'pin>(
-            self: ::moorage::__private::Pin<&'pin Self>,
+            self: ::core::pin::Pin<&'pin Self>,
         ) -> EnumProjRef<'pin, T, U> {
             unsafe {
-                match ::moorage::__private::Pin::get_ref(self) {
-                    Self::Tuple(__0, __1) => {
-                        EnumProjRef::Tuple(::moorage::__private::Pin::new_unchecked(__0), __1)
-                    }
+                match ::core::pin::Pin::get_ref(self) {
+                    Self::Tuple(__moorage_0, __moorage_1) => EnumProjRef::Tuple(
+                        ::core::pin::Pin::new_unchecked(__moorage_0),
+                        __moorage_1,
+                    ),
                     Self::Named {
-                        pinned: __0,
-                        unpinned: __1,
+                        pinned: __moorage_0,
+                        unpinned: __moorage_1,
                     } => EnumProjRef::Named {
-                        pinned: ::moorage::__private::Pin::new_unchecked(__0),
-                        unpinned: __1,
+                        pinned: ::core::pin::Pin::new_unchecked(__moorage_0),
+                        unpinned: __moorage_1,
                     },
                     Self::Empty {} => EnumProjRef::Empty {},
                     Self::Unit => EnumProjRef::Unit,
                 }
             }
         }
-        #[allow(dead_code)]
         #[inline]
         pub(crate) fn project_replace(
-            self: ::moorage::__private::Pin<&mut Self>,
-            __replacement: Self,
+            self: ::core::pin::Pin<&mut Self>,
+            __moorage_replacement: Self,
         ) -> EnumProjOwn<T, U> {
+            struct __moorage_Overwrite<T>(*mut T, ::core::mem::ManuallyDrop<T>);
+            impl<T> ::core::ops::Drop for __moorage_Overwrite<T> {
+                fn drop(&mut self) {
+                    unsafe {
+                        ::core::ptr::write(self.0, ::core::mem::ManuallyDrop::take(&mut self.1));
+                    }
+                }
+            }
+            struct __moorage_DropInPlace<T: ?::core::marker::Sized>(*mut T);
+            impl<T: ?::core::marker::Sized> ::core::ops::Drop for __moorage_DropInPlace<T> {
+                fn drop(&mut self) {
+                    unsafe {
+                        ::core::ptr::drop_in_place(self.0);
+                    }
+                }
+            }
             unsafe {
-                let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);
-                let __guard =
-                    ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
-                match &mut *__self_ptr {
-                    Self::Tuple(__0, __1) => {
-                        let __result = EnumProjOwn::Tuple(
-                            ::moorage::__private::PhantomData,
-                            ::moorage::__private::ptr::read(__1),
+                let __moorage_this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);
+                let __moorage_guard = __moorage_Overwrite(
+                    __moorage_this,
+                    ::core::mem::ManuallyDrop::new(__moorage_replacement),
+                );
+                match &mut *__moorage_this {
+                    Self::Tuple(__moorage_0, __moorage_1) => {
+                        let __moorage_result = EnumProjOwn::Tuple(
+                            ::core::marker::PhantomData,
+                            ::core::ptr::read(__moorage_1),
                         );
                         {
-                            let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
+                            let __moorage_guard = __moorage_DropInPlace(__moorage_0);
                         }
-                        __result
+                        __moorage_result
                     }
                     Self::Named {
-                        pinned: __0,
-                        unpinned: __1,
+                        pinned: __moorage_0,
+                        unpinned: __moorage_1,
                     } => {
-                        let __result = EnumProjOwn::Named {
-                            pinned: ::moorage::__private::PhantomData,
-                            unpinned: ::moorage::__private::ptr::read(__1),
+                        let __moorage_result = EnumProjOwn::Named {
+                            pinned: ::core::marker::PhantomData,
+                            unpinned: ::core::ptr::read(__moorage_1),
                         };
                         {
-                            let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
+                            let __moorage_guard = __moorage_DropInPlace(__moorage_0);
                         }
-                        __result
+                        __moorage_result
                     }
                     Self::Empty {} => {
-                        let __result = EnumProjOwn::Empty {};
+                        let __moorage_result = EnumProjOwn::Empty {};
                         {}
-                        __result
+                        __moorage_result
                     }
                     Self::Unit => {
-                        let __result = EnumProjOwn::Unit;
+                        let __moorage_result = EnumProjOwn::Unit;
                         {}
-                        __result
+                        __moorage_result
                     }
                 }
             }
         }
     }
-    #[allow(missing_debug_implementations)]
     pub struct __Enum<'pin, T, U> {
-        __moorage_use_generics: ::moorage::__private::AlwaysUnpin<
-            'pin,
-            (
-                ::moorage::__private::PhantomData<T>,
-                ::moorage::__private::PhantomData<U>,
-            ),
-        >,
+        __moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T, *const U)>,
         __field0: T,
         __field1: T,
     }
-    impl<'pin, T, U> ::moorage::__private::Unpin for Enum<T, U> where
-        ::moorage::__private::Wrapper<'pin, __Enum<'pin, T, U>>: ::moorage::__private::Unpin
+    impl<'pin, T, U> ::core::marker::Unpin for Enum<T, U> where
+        ::core::marker::PhantomData<__Enum<'pin, T, U>>: ::core::marker::Unpin
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Enum<T, U> where
-        ::moorage::__private::Wrapper<'pin, __Enum<'pin, T, U>>: ::moorage::__private::Unpin
+    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Enum<T, U>
+    where
+        ::core::marker::PhantomData<__Enum<'pin, T, U>>: ::core::marker::Unpin,
     {
+        const __MOORAGE_GENUINE: () = ();
     }
     trait EnumMustNotImplDrop {}
-    #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: ::moorage::__private::Drop> EnumMustNotImplDrop for T {}
+    impl<T: ::core::ops::Drop> EnumMustNotImplDrop for T {}
     impl<T, U> EnumMustNotImplDrop for Enum<T, U> {}
-    #[doc(hidden)]
-    impl<T, U> ::moorage::__private::PinnedDrop for Enum<T, U> {
-        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
-    }
 };

@@ -7,109 +7,118 @@ where
     #[pin]
     field: T,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(unused_qualifications)]
-#[allow(clippy::semicolon_if_nothing_returned)]
-#[allow(clippy::use_self)]
-#[allow(clippy::used_underscore_binding)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 const _: () = {
-    #[allow(dead_code)]
-    #[allow(clippy::mut_mut)]
-    #[allow(clippy::missing_docs_in_private_items)]
     pub(crate) struct __FooProjection<'pin, T>
     where
         T: Clone,
         Foo<T>: 'pin,
     {
-        field: ::moorage::__private::Pin<&'pin mut (T)>,
+        field: ::core::pin::Pin<&'pin mut (T)>,
     }
-    #[allow(dead_code)]
-    #[allow(clippy::ref_option_ref)]
-    #[allow(clippy::missing_docs_in_private_items)]
     pub(crate) struct __FooProjectionRef<'pin, T>
     where
         T: Clone,
         Foo<T>: 'pin,
     {
-        field: ::moorage::__private::Pin<&'pin (T)>,
+        field: ::core::pin::Pin<&'pin (T)>,
     }
     impl<T> Foo<T>
     where
         T: Clone,
     {
-        #[allow(dead_code)]
         #[inline]
         pub(crate) fn project<'pin>(
-            self: ::moorage::__private::Pin<&'pin mut Self>,
+            self: ::core::pin::Pin<&'pin mut Self>,
         ) -> __FooProjection<'pin, T> {
             unsafe {
-                let Self { field: __0 } = ::moorage::__private::Pin::get_unchecked_mut(self);
+                let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
                 __FooProjection {
-                    field: ::moorage::__private::Pin::new_unchecked(__0),
+                    field: ::core::pin::Pin::new_unchecked(&mut __moorage_this.field),
                 }
             }
         }
-        #[allow(dead_code)]
-        #[allow(clippy::missing_const_for_fn)]
         #[inline]
         pub(crate) fn project_ref<'pin>(
-            self: ::moorage::__private::Pin<&'pin Self>,
+            self: ::core::pin::Pin<&'pin Self>,
         ) -> __FooProjectionRef<'pin, T> {
             unsafe {
-                let Self { field: __0 } = ::moorage::__private::Pin::get_ref(self);
+                let __moorage_this = ::core::pin::Pin::get_ref(self);
                 __FooProjectionRef {
-                    field: ::moorage::__private::Pin::new_unchecked(__0),
+                    field: ::core::pin::Pin::new_unchecked(&__moorage_this.field),
                 }
             }
         }
     }
-    #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T>(__this: &Foo<T>)
+    #[forbid(unaligned_references)]
+    fn __assert_not_repr_packed<T>(__moorage_this: &Foo<T>)
     where
         T: Clone,
     {
-        let _ = &__this.field;
+        let _ = &__moorage_this.field;
     }
-    #[allow(missing_debug_implementations)]
     pub struct __Foo<'pin, T>
     where
         T: Clone,
     {
-        __moorage_use_generics:
-            ::moorage::__private::AlwaysUnpin<'pin, (::moorage::__private::PhantomData<T>)>,
+        __moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T)>,
         __field0: T,
     }
-    impl<'pin, T> ::moorage::__private::Unpin for Foo<T>
+    impl<'pin, T> ::core::marker::Unpin for Foo<T>
     where
         T: Clone,
-        ::moorage::__private::Wrapper<'pin, __Foo<'pin, T>>: ::moorage::__private::Unpin,
+        ::core::marker::PhantomData<__Foo<'pin, T>>: ::core::marker::Unpin,
     {
     }
     #[doc(hidden)]
     unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Foo<T>
     where
         T: Clone,
-        ::moorage::__private::Wrapper<'pin, __Foo<'pin, T>>: ::moorage::__private::Unpin,
+        ::core::marker::PhantomData<__Foo<'pin, T>>: ::core::marker::Unpin,
     {
+        const __MOORAGE_GENUINE: () = ();
     }
-    impl<T> ::moorage::__private::Drop for Foo<T>
+    impl<T> ::moorage::__private::DeclaredWithPinnedDrop for Foo<T>
     where
         T: Clone,
     {
-        #[allow(clippy::missing_inline_in_public_items)]
+        const __MOORAGE_GENUINE: () = ();
+    }
+    impl<T> ::core::ops::Drop for Foo<T>
+    where
+        T: Clone,
+    {
         fn drop(&mut self) {
             unsafe {
-                let __pinned_self = ::moorage::__private::Pin::new_unchecked(self);
-                ::moorage::__private::PinnedDrop::drop(__pinned_self);
+                <Self as ::moorage::__private::DeclaredWithPinnedDrop>::__drop(
+                    ::core::pin::Pin::new_unchecked(self),
+                );
             }
         }
     }
@@ -121,35 +130,38 @@ where
     T: Clone,
 {
     unsafe fn drop(self: Pin<&mut Self>) {
-        #[allow(clippy::needless_pass_by_value)]
-        fn __drop_inner<T>(mut __self: Pin<&mut Foo<T>>)
+        trait __DropInner {
+            fn __drop_inner(self: ::core::pin::Pin<&mut Self>);
+        }
+        impl<T> __DropInner for Foo<T>
         where
             T: Clone,
         {
-            fn __drop_inner() {}
-            <Foo<T>>::tidy(&__self);
-            let Foo::<T> { field } = &*__self;
-            let _ = Foo::<T> {
-                field: field.clone(),
-            };
-            let _ = <Foo<T> as Clone>::clone;
-            fn nested(this: &Foo<u8>) -> Self {
-                Self::helper(this)
-            }
-            impl Bar {
-                fn method(&self) -> Self {
-                    Self
-                }
-            }
-            macro_rules! again {
-                () => {
-                    __self.field.clone()
+            fn __drop_inner(mut self: Pin<&mut Self>) {
+                Self::tidy(&self);
+                let Self { field } = &*self;
+                let _ = Self {
+                    field: field.clone(),
                 };
+                let _ = <Self as Clone>::clone;
+                fn nested(this: &Foo<u8>) -> Self {
+                    Self::helper(this)
+                }
+                impl Bar {
+                    fn method(&self) -> Self {
+                        Self
+                    }
+                }
+                macro_rules! again {
+                    () => {
+                        self.field.clone()
+                    };
+                }
+                let _ = again!();
+                println!("{:p}", self);
+                keep! {fn inner(self) {} Self}
             }
-            let _ = again!();
-            println!("{:p}", __self);
-            keep! {fn inner(self) {} Self}
         }
-        __drop_inner(self);
+        <Self as __DropInner>::__drop_inner(self);
     }
 }

@@ -5,107 +5,93 @@ struct Struct<T, U> {
     pinned: T,
     unpinned: U,
 }
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(unused_qualifications)]
-#[allow(clippy::semicolon_if_nothing_returned)]
-#[allow(clippy::use_self)]
-#[allow(clippy::used_underscore_binding)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 const _: () = {
-    #[allow(dead_code)]
-    #[allow(clippy::mut_mut)]
-    #[allow(clippy::missing_docs_in_private_items)]
     struct __StructProjection<'pin, T, U>
     where
         Struct<T, U>: 'pin,
     {
-        pinned: ::moorage::__private::Pin<&'pin mut (T)>,
+        pinned: ::core::pin::Pin<&'pin mut (T)>,
         unpinned: &'pin mut (U),
     }
-    #[allow(dead_code)]
-    #[allow(clippy::ref_option_ref)]
-    #[allow(clippy::missing_docs_in_private_items)]
     struct __StructProjectionRef<'pin, T, U>
     where
         Struct<T, U>: 'pin,
     {
-        pinned: ::moorage::__private::Pin<&'pin (T)>,
+        pinned: ::core::pin::Pin<&'pin (T)>,
         unpinned: &'pin (U),
     }
     impl<T, U> Struct<T, U> {
-        #[allow(dead_code)]
         #[inline]
-        fn project<'pin>(
-            self: ::moorage::__private::Pin<&'pin mut Self>,
-        ) -> __StructProjection<'pin, T, U> {
+        fn project<'pin>(self: ::core::pin::Pin<&'pin mut Self>) -> __StructProjection<'pin, T, U> {
             unsafe {
-                let Self {
-                    pinned: __0,
-                    unpinned: __1,
-                } = ::moorage::__private::Pin::get_unchecked_mut(self);
+                let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
                 __StructProjection {
-                    pinned: ::moorage::__private::Pin::new_unchecked(__0),
-                    unpinned: __1,
+                    pinned: ::core::pin::Pin::new_unchecked(&mut __moorage_this.pinned),
+                    unpinned: &mut __moorage_this.unpinned,
                 }
             }
         }
-        #[allow(dead_code)]
-        #[allow(clippy::missing_const_for_fn)]
         #[inline]
         fn project_ref<'pin>(
-            self: ::moorage::__private::Pin<&'pin Self>,
+            self: ::core::pin::Pin<&'pin Self>,
         ) -> __StructProjectionRef<'pin, T, U> {
             unsafe {
-                let Self {
-                    pinned: __0,
-                    unpinned: __1,
-                } = ::moorage::__private::Pin::get_ref(self);
+                let __moorage_this = ::core::pin::Pin::get_ref(self);
                 __StructProjectionRef {
-                    pinned: ::moorage::__private::Pin::new_unchecked(__0),
-                    unpinned: __1,
+                    pinned: ::core::pin::Pin::new_unchecked(&__moorage_this.pinned),
+                    unpinned: &__moorage_this.unpinned,
                 }
             }
         }
     }
-    #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T, U>(__this: &Struct<T, U>) {
-        let _ = &__this.pinned;
-        let _ = &__this.unpinned;
+    #[forbid(unaligned_references)]
+    fn __assert_not_repr_packed<T, U>(__moorage_this: &Struct<T, U>) {
+        let _ = &__moorage_this.pinned;
+        let _ = &__moorage_this.unpinned;
     }
-    #[allow(missing_debug_implementations)]
     struct __Struct<'pin, T, U> {
-        __moorage_use_generics: ::moorage::__private::AlwaysUnpin<
-            'pin,
-            (
-                ::moorage::__private::PhantomData<T>,
-                ::moorage::__private::PhantomData<U>,
-            ),
-        >,
+        __moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T, *const U)>,
         __field0: T,
     }
-    impl<'pin, T, U> ::moorage::__private::Unpin for Struct<T, U> where
-        ::moorage::__private::Wrapper<'pin, __Struct<'pin, T, U>>: ::moorage::__private::Unpin
+    impl<'pin, T, U> ::core::marker::Unpin for Struct<T, U> where
+        ::core::marker::PhantomData<__Struct<'pin, T, U>>: ::core::marker::Unpin
     {
     }
     #[doc(hidden)]
-    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Struct<T, U> where
-        ::moorage::__private::Wrapper<'pin, __Struct<'pin, T, U>>: ::moorage::__private::Unpin
+    unsafe impl<'pin, T, U> ::moorage::UnsafeUnpin for Struct<T, U>
+    where
+        ::core::marker::PhantomData<__Struct<'pin, T, U>>: ::core::marker::Unpin,
     {
+        const __MOORAGE_GENUINE: () = ();
     }
     trait StructMustNotImplDrop {}
-    #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: ::moorage::__private::Drop> StructMustNotImplDrop for T {}
+    impl<T: ::core::ops::Drop> StructMustNotImplDrop for T {}
     impl<T, U> StructMustNotImplDrop for Struct<T, U> {}
-    #[doc(hidden)]
-    impl<T, U> ::moorage::__private::PinnedDrop for Struct<T, U> {
-        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
-    }
 };

@@ -3,138 +3,207 @@
 struct Tuple<T, U>(#[pin] T, U)
 where
     T: Copy;
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::mut_mut)]
-#[allow(clippy::missing_docs_in_private_items)]
-struct TupleProj<'pin, T, U>(::moorage::__private::Pin<&'pin mut (T)>, &'pin mut (U))
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
+struct TupleProj<'pin, T, U>(::core::pin::Pin<&'pin mut (T)>, &'pin mut (U))
 where
     T: Copy,
     Tuple<T, U>: 'pin;
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::ref_option_ref)]
-#[allow(clippy::missing_docs_in_private_items)]
-struct TupleProjRef<'pin, T, U>(::moorage::__private::Pin<&'pin (T)>, &'pin (U))
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
+struct TupleProjRef<'pin, T, U>(::core::pin::Pin<&'pin (T)>, &'pin (U))
 where
     T: Copy,
     Tuple<T, U>: 'pin;
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(dead_code)]
-#[allow(clippy::missing_docs_in_private_items)]
-struct TupleProjOwn<T, U>(::moorage::__private::PhantomData<T>, U)
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
+struct TupleProjOwn<T, U>(::core::marker::PhantomData<T>, U)
 where
     T: Copy;
-#[allow(box_pointers)]
-#[allow(deprecated)]
-#[allow(explicit_outlives_requirements)]
-#[allow(single_use_lifetimes)]
-#[allow(unreachable_pub)]
-#[allow(unused_tuple_struct_fields)]
-#[allow(clippy::unknown_clippy_lints)]
-#[allow(clippy::pattern_type_mismatch)]
-#[allow(clippy::redundant_pub_crate)]
-#[allow(clippy::type_repetition_in_bounds)]
-#[allow(unused_qualifications)]
-#[allow(clippy::semicolon_if_nothing_returned)]
-#[allow(clippy::use_self)]
-#[allow(clippy::used_underscore_binding)]
+#[allow(
+    box_pointers,
+    dead_code,
+    deprecated,
+    drop_bounds,
+    explicit_outlives_requirements,
+    missing_debug_implementations,
+    nonstandard_style,
+    single_use_lifetimes,
+    unreachable_pub,
+    unused_qualifications,
+    unused_tuple_struct_fields,
+    variant_size_differences,
+    clippy::drop_bounds,
+    clippy::large_enum_variant,
+    clippy::missing_const_for_fn,
+    clippy::missing_docs_in_private_items,
+    clippy::missing_inline_in_public_items,
+    clippy::mut_mut,
+    clippy::pattern_type_mismatch,
+    clippy::redundant_pub_crate,
+    clippy::ref_option_ref,
+    clippy::semicolon_if_nothing_returned,
+    clippy::type_repetition_in_bounds,
+    clippy::use_self,
+    clippy::used_underscore_binding
+)]
 const _: () = {
     impl<T, U> Tuple<T, U>
     where
         T: Copy,
     {
-        #[allow(dead_code)]
         #[inline]
-        fn project<'pin>(self: ::moorage::__private::Pin<&'pin mut Self>) -> TupleProj<'pin, T, U> {
+        fn project<'pin>(self: ::core::pin::Pin<&'pin mut Self>) -> TupleProj<'pin, T, U> {
             unsafe {
-                let Self(__0, __1) = ::moorage::__private::Pin::get_unchecked_mut(self);
-                TupleProj(::moorage::__private::Pin::new_unchecked(__0), __1)
+                let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
+                TupleProj(
+                    ::core::pin::Pin::new_unchecked(&mut __moorage_this.0),
+                    &mut __moorage_this.1,
+                )
             }
         }
-        #[allow(dead_code)]
-        #[allow(clippy::missing_const_for_fn)]
         #[inline]
-        fn project_ref<'pin>(
-            self: ::moorage::__private::Pin<&'pin Self>,
-        ) -> TupleProjRef<'pin, T, U> {
+        fn project_ref<'pin>(self: ::core::pin::Pin<&'pin Self>) -> TupleProjRef<'pin, T, U> {
             unsafe {
-                let Self(__0, __1) = ::moorage::__private::Pin::get_ref(self);
-                TupleProjRef(::moorage::__private::Pin::new_unchecked(__0), __1)
+                let __moorage_this = ::core::pin::Pin::get_ref(self);
+                TupleProjRef(
+                    ::core::pin::Pin::new_unchecked(&__moorage_this.0),
+                    &__moorage_this.1,
+                )
             }
         }
-        #[allow(dead_code)]
         #[inline]
         fn project_replace(
-            self: ::moorage::__private::Pin<&mut Self>,
-            __replacement: Self,
+            self: ::core::pin::Pin<&mut Self>,
+            __moorage_replacement: Self,
         ) -> TupleProjOwn<T, U> {
+            struct __moorage_Overwrite<T>(*mut T, ::core::mem::ManuallyDrop<T>);
+            impl<T> ::core::ops::Drop for __moorage_Overwrite<T> {
+                fn drop(&mut self) {
+                    unsafe {
+                        ::core::ptr::write(self.0, ::core::mem::ManuallyDrop::take(&mut self.1));
+                    }
+                }
+            }
+            struct __moorage_DropInPlace<T: ?::core::marker::Sized>(*mut T);
+            impl<T: ?::core::marker::Sized> ::core::ops::Drop for __moorage_DropInPlace<T> {
+                fn drop(&mut self) {
+                    unsafe {
+                        ::core::ptr::drop_in_place(self.0);
+                    }
+                }
+            }
             unsafe {
-                let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);
-                let __guard =
-                    ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement);
-                let Self(__0, __1) = &mut *__self_ptr;
-                let __result = TupleProjOwn(
-                    ::moorage::__private::PhantomData,
-                    ::moorage::__private::ptr::read(__1),
+                let __moorage_this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);
+                let __moorage_guard = __moorage_Overwrite(
+                    __moorage_this,
+                    ::core::mem::ManuallyDrop::new(__moorage_replacement),
+                );
+                let __moorage_result = TupleProjOwn(
+                    ::core::marker::PhantomData,
+                    ::core::ptr::read(&mut (*__moorage_this).1),
                 );
                 {
-                    let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0);
+                    let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).0);
                 }
-                __result
+                __moorage_result
             }
         }
     }
-    #[forbid(unaligned_references, safe_packed_borrows)]
-    fn __assert_not_repr_packed<T, U>(__this: &Tuple<T, U>)
+    #[forbid(unaligned_references)]
+    fn __assert_not_repr_packed<T, U>(__moorage_this: &Tuple<T, U>)
     where
         T: Copy,
     {
-        let _ = &__this.0;
-        let _ = &__this.1;
+        let _ = &__moorage_this.0;
+        let _ = &__moorage_this.1;
     }
-    impl<'pin, T, U> ::moorage::__private::Unpin for Tuple<T, U>
+    impl<'pin, T, U> ::core::marker::Unpin for Tuple<T, U>
     where
         T: Copy,
-        ::moorage::__private::Wrapper<'pin, Self>: ::moorage::UnsafeUnpin,
+        ::core::marker::PhantomData<(&'pin (), Self)>: ::moorage::UnsafeUnpin,
     {
+    }
+    struct __Tuple;
+    unsafe impl ::moorage::UnsafeUnpin for __Tuple {
+        const __MOORAGE_GENUINE: () = ();
     }
     trait TupleMustNotImplDrop {}
-    #[allow(clippy::drop_bounds, drop_bounds)]
-    impl<T: ::moorage::__private::Drop> TupleMustNotImplDrop for T {}
+    impl<T: ::core::ops::Drop> TupleMustNotImplDrop for T {}
     impl<T, U> TupleMustNotImplDrop for Tuple<T, U> where T: Copy {}
-    #[doc(hidden)]
-    impl<T, U> ::moorage::__private::PinnedDrop for Tuple<T, U>
-    where
-        T: Copy,
-    {
-        unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {}
-    }
 };

@@ -90,7 +90,7 @@ macro_rules! hook2 {
         #[pinned_drop]
         impl<T> PinnedDrop for Hooked2<T> {
             fn drop(self: Pin<&mut Self>) {
-                $stmt;
+                $stmt
                 let $pat = $e;
                 let check = |$param: u8| -> $t { Self::helper(0) };
                 let _ = (check(0), self.project().field);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/fault.h"
-#include "moorage/mod.h"
+#include "projection/mod.h"
 #include "pinned_drop/mod.h"
 #include "token/error.h"
 #include "token/wire.h"

@@ -1,9 +1,9 @@
 #include "pinned_drop/expand.h"
 
 #include "quote/quote.h"
-#include "syntax/parse.h"
 #include "syntax/views.h"
-#include "utils/replace_receiver.h"
+#include "utils/names.h"
+#include "utils/replace_self.h"
 
 namespace moorage::pinned_drop {
 
@@ -11,7 +11,6 @@ using syntax::ImplView;
 using syntax::Node;
 using syntax::NodeKind;
 using syntax::SignatureView;
-using token::Delimiter;
 using token::Spacing;
 using token::SpanId;
 using token::TokenStream;
@@ -19,147 +18,154 @@ using token::TokenTree;
 
 namespace {
 
-// An attribute node from its tokens, which form one attribute.
-Node expand_attribute(const TokenStream& tokens) {
-  auto attribute = syntax::parse_all(tokens, syntax::parse_attribute);
-  check(attribute.ok(), "a generated attribute does not parse");
-  return *moorage::move(attribute);
-}
-
-// The number of inner attributes at the top of a body: `#` `!` `[...]`.
-std::size_t expand_inner_attributes(const TokenStream& body) {
-  std::size_t at = 0;
-  while (at + 2 < body.size() && body[at].is_punct('#') && body[at + 1].is_punct('!') &&
-         body[at + 2].is_group(Delimiter::Bracket)) {
-    at += 3;
-  }
-  return at;
-}
-
-// `{krate}::__private::PinnedDrop`, every token at `span`, and the leading
-// `::` resolved at the mixed site, where `::` names a crate in every
-// edition.
+// `{krate}::__private::PinnedDrop`. The user's own path keeps its spans
+// (a `$crate` means what it means only at its own span); the rest stands at
+// the user's `PinnedDrop`, so that the compiler's complaints about the impl
+// point there, with each `::` resolved at the mixed site, where a leading
+// `::` names a crate in every edition.
 TokenStream expand_trait_path(const TokenStream& krate, SpanId span) {
-  TokenStream path = utils::respan_tokens(krate, span);
-  quote::append_spanned(path, "::__private::PinnedDrop", span);
-  if (path.size() >= 2 && path[0].is_punct(':') && path[1].is_punct(':')) {
-    TokenStream rooted;
-    rooted.push_back(TokenTree::punct(':', Spacing::Joint, token::resolved_at_mixed_site(span)));
-    rooted.push_back(TokenTree::punct(':', Spacing::Alone, token::resolved_at_mixed_site(span)));
-    rooted.append(path.slice(2, path.size()));
-    return rooted;
+  TokenStream path;
+  for (const TokenTree& tree : krate) {
+    if (tree.origin() != 0) {
+      path.push_back(tree);
+    } else {
+      path.push_back(tree.with_span(tree.is_punct(':') ? token::resolved_at_mixed_site(span)
+                                                        : span));
+    }
   }
+  quote::append_spanned(path, "::__private::PinnedDrop", span);
   return path;
 }
 
-Node expand_leaves(NodeKind kind, const TokenStream& tokens) {
-  Node node(kind);
-  for (const TokenTree& tree : tokens)
-    node.children().push_back(Node::leaf(tree));
-  return node;
+// The pieces of the user's method, as the two methods made from it take
+// them.
+struct Method {
+  TokenStream attrs;       // its outer attributes and visibility
+  TokenStream qualifiers;  // `const`, `async`, an ABI: before `fn`
+  TokenStream abi;         // the ABI alone, which `unsafe` goes before
+  TokenStream generics;
+  TokenStream receiver_attrs;
+  bool was_mut = false;
+  TokenTree self_keyword;
+  TokenStream receiver_ty;
+  TokenStream output;
+  TokenStream where_clause;
+  TokenTree body;  // the braces, handed back whole
+};
+
+Method expand_method(Node& item) {
+  Method m;
+  for (const Node& child : item.children()) {
+    if (child.is(NodeKind::Attribute) || child.is(NodeKind::Visibility)) {
+      syntax::print(child, m.attrs);
+    }
+  }
+  SignatureView sig(item.expect(NodeKind::Signature));
+  for (const Node* qualifier : sig.qualifiers()) {
+    syntax::print(*qualifier, qualifier->is(NodeKind::Abi) ? m.abi : m.qualifiers);
+  }
+  m.generics = syntax::to_tokens(sig.generics());
+  Node& receiver = sig.args()[0]->expect(NodeKind::Receiver);
+  bool seen_self = false;
+  for (const Node& part : receiver.children()) {
+    if (part.is(NodeKind::Attribute)) syntax::print(part, m.receiver_attrs);
+    if (part.is_ident("mut")) m.was_mut = true;
+    if (part.is_ident("self")) {
+      m.self_keyword = part.token();
+      seen_self = true;
+    }
+  }
+  check(seen_self, "a receiver without `self`");
+  m.receiver_ty = syntax::to_tokens(receiver.children().back());
+  m.output = syntax::to_tokens(sig.output());
+  m.where_clause = syntax::to_tokens(sig.where_clause());
+  m.body = item.expect(NodeKind::Block).at(0).token();
+  return m;
 }
 
 }  // namespace
 
-token::Status expand_impl(Node& block, const TokenStream& krate) {
-  syntax::append_attribute(block, expand_attribute(quote::quote_trees("#[doc(hidden)]")));
+token::Result<TokenStream> expand_impl(Node& block, const TokenStream& krate) {
   ImplView impl(block);
+  utils::NameSet names;
+  names.add(syntax::to_tokens(block));
+  const TokenTree trait_name = names.fresh_ident("__DropInner");
+  const TokenTree method_name = names.fresh_ident("__drop_inner");
+
+  // The block's own `Self` stays: only the fragments in what is placed anew
+  // need their grouping made real.
+  const utils::ReplaceSelf regroup(nullptr);
+  MOORAGE_TRY(regroup.visit(impl.generics()));
+  MOORAGE_TRY(regroup.visit(impl.self_ty()));
+  MOORAGE_TRY(regroup.visit(impl.where_clause()));
+  Node& item = *impl.items()[0];
+  MOORAGE_TRY(regroup.visit(item.expect(NodeKind::Signature)));
+  const Method m = expand_method(item);
 
   Node& trait_path = *impl.trait_path();
   const SpanId trait_span = syntax::to_tokens(trait_path).front().span();
-  trait_path = expand_leaves(NodeKind::TypeTokens, expand_trait_path(krate, trait_span));
+  const TokenStream generics = syntax::to_tokens(impl.generics());
+  const TokenStream self_ty = syntax::to_tokens(impl.self_ty());
+  const TokenStream where_clause = syntax::to_tokens(impl.where_clause());
+  const TokenStream mut_keyword = m.was_mut ? quote::quote("mut") : TokenStream{};
 
-  const utils::SelfType self_ty(syntax::to_tokens(impl.self_ty()));
-  const utils::ReplaceSelf replace(self_ty);
-  const Node generics = impl.generics();
-  const Node where_clause = impl.where_clause();
-  Node& method = *impl.items()[0];
+  const std::initializer_list<quote::Arg> args = {
+      {"attrs", m.attrs},
+      {"qualifiers", m.qualifiers},
+      {"abi", m.abi},
+      {"method_generics", m.generics},
+      {"receiver_attrs", m.receiver_attrs},
+      {"mut", mut_keyword},
+      {"self", m.self_keyword},
+      {"receiver_ty", m.receiver_ty},
+      {"output", m.output},
+      {"method_where", m.where_clause},
+      {"body", m.body},
+      {"generics", generics},
+      {"self_ty", self_ty},
+      {"where_clause", where_clause},
+      {"trait", trait_name},
+      {"method", method_name},
+  };
+  // The body's braces are the user's own, handed back whole: everything in
+  // them means what it meant, fragments included.
+  const TokenStream method = quote::quote(
+      "#attrs #qualifiers unsafe #abi fn drop #method_generics"
+      "    (#receiver_attrs #self: #receiver_ty) #output #method_where {"
+      "  trait #trait { fn #method(self: ::core::pin::Pin<&mut Self>); }"
+      "  impl #generics #trait for #self_ty #where_clause {"
+      "    #attrs #qualifiers #abi fn #method #method_generics"
+      "        (#receiver_attrs #mut #self: #receiver_ty) #output #method_where #body"
+      "  }"
+      "  <Self as #trait>::#method(#self);"
+      "}",
+      args);
 
-  // The receiver as the user wrote it: attributes, `mut`? `self` `:` type.
-  SignatureView sig(method.expect(NodeKind::Signature));
-  Node& receiver = sig.args()[0]->expect(NodeKind::Receiver);
-  Vec<Node> receiver_attrs;
-  bool was_mut = false;
-  const TokenTree* self_token = nullptr;
-  for (const Node& part : receiver.children()) {
-    if (part.is(NodeKind::Attribute)) receiver_attrs.push_back(part);
-    if (part.is_ident("mut")) was_mut = true;
-    if (part.is_ident("self")) self_token = &part.token();
-  }
-  check(self_token != nullptr, "a receiver without `self`");
-  const TokenTree self_keyword = *self_token;
-  const Node receiver_ty = receiver.children().back();
-
-  // The body's braces and the statements inside them.
-  Node& body = method.expect(NodeKind::Block).at(0);
-  const TokenTree braces = body.token();
-  const TokenStream statements = braces.stream();
-  const std::size_t inner_attrs = expand_inner_attributes(statements);
-
-  // The inner function: a copy of the method under another name, with the
-  // block's generics and a plain `__self` parameter, `Self` and `self`
-  // spelled out in its signature and body.
-  Node inner = method;
-  {
-    SignatureView inner_sig(inner.expect(NodeKind::Signature));
-    inner_sig.name().set_token(
-        TokenTree::ident(token::Text::borrowed("__drop_inner"), token::call_site));
-    inner_sig.generics() = generics;
-    inner_sig.where_clause() = where_clause;
-    Node pattern(NodeKind::PatTokens);
-    if (was_mut) {
-      pattern.children().push_back(
-          Node::leaf(TokenTree::ident(token::Text::borrowed("mut"), token::call_site)));
+  // The block as written, but for the trait path, two attributes after its
+  // own, and the method; inner attributes of its body stay.
+  TokenStream out;
+  bool attributes_done = false;
+  for (Node& child : block.children()) {
+    if (!child.is(NodeKind::Attribute) && !attributes_done) {
+      quote::append(out, "#[doc(hidden)] #[allow(unused_qualifications)]");
+      attributes_done = true;
     }
-    pattern.children().push_back(
-        Node::leaf(TokenTree::ident(token::Text::borrowed("__self"), self_keyword.span())));
-    Node arg(NodeKind::FnArg);
-    for (const Node& attr : receiver_attrs)
-      arg.children().push_back(attr);
-    arg.children().push_back(moorage::move(pattern));
-    arg.children().push_back(Node::leaf(TokenTree::punct(':', Spacing::Alone, token::call_site)));
-    arg.children().push_back(receiver_ty);
-    *inner_sig.args()[0] = moorage::move(arg);
-    MOORAGE_TRY(replace.visit(inner.expect(NodeKind::Signature)));
-
-    // `fn __drop_inner() {}` first: the user's body cannot call the
-    // function that holds it.
-    TokenStream inner_body = statements.slice(0, inner_attrs);
-    quote::append(inner_body, "fn __drop_inner() {}");
-    MOORAGE_TRY_ASSIGN(const TokenStream rewritten,
-                       replace.stmts(statements.slice(inner_attrs, statements.size())));
-    inner_body.append(rewritten);
-    inner.expect(NodeKind::Block)
-        .at(0)
-        .set_token(TokenTree::group(Delimiter::Brace, inner_body, braces.span(), braces.span_open(),
-                                    braces.span_close()));
-    // The allowance goes first, before the method's own attributes.
-    inner.children().insert(
-        0, expand_attribute(quote::quote_trees("#[allow(clippy::needless_pass_by_value)]")));
-  }
-
-  // The method itself: `unsafe`, no `mut self`, and a body that calls the
-  // inner function.
-  Vec<Node>& parts = receiver.children();
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].is_ident("mut")) {
-      parts.erase(i);
-      break;
+    if (&child == &trait_path) {
+      out.append(expand_trait_path(krate, trait_span));
+    } else if (&child == &impl.body()) {
+      TokenStream content;
+      for (const Node& part : child.children()) {
+        if (part.is(NodeKind::Attribute)) syntax::print(part, content);
+      }
+      content.append(method);
+      const TokenTree& braces = child.token();
+      out.push_back(TokenTree::group(braces.delimiter(), moorage::move(content), braces.span(),
+                                     braces.span_open(), braces.span_close()));
+    } else {
+      syntax::print(child, out);
     }
   }
-  Node& signature = method.expect(NodeKind::Signature);
-  const SignatureView outer_sig(signature);
-  const Vec<Node*> qualifiers = outer_sig.qualifiers();
-  const bool abi = !qualifiers.empty() && qualifiers.back()->is(NodeKind::Abi);
-  signature.children().insert(
-      outer_sig.fn_index() - (abi ? 1 : 0),
-      Node::leaf(TokenTree::ident(token::Text::borrowed("unsafe"), token::call_site)));
-  TokenStream outer_body = statements.slice(0, inner_attrs);
-  outer_body.append(syntax::to_tokens(inner));
-  quote::append(outer_body, "__drop_inner(#self_);", {{"self_", self_keyword}});
-  body.set_token(TokenTree::group(Delimiter::Brace, outer_body, braces.span(), braces.span_open(),
-                                  braces.span_close()));
-  return token::Ok{};
+  return out;
 }
 
 }  // namespace moorage::pinned_drop

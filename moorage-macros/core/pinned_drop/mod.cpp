@@ -1,6 +1,6 @@
 #include "pinned_drop/mod.h"
 
-#include "moorage/args.h"
+#include "base/maybe.h"
 #include "pinned_drop/expand.h"
 #include "pinned_drop/validate.h"
 #include "quote/quote.h"
@@ -8,14 +8,15 @@
 #include "syntax/views.h"
 #include "token/error.h"
 #include "token/text.h"
+#include "utils/crate_path.h"
 
 namespace moorage::pinned_drop {
 
 using syntax::ImplView;
 using syntax::Node;
-using syntax::NodeKind;
 using token::Error;
 using token::TokenStream;
+using token::TokenTree;
 
 namespace {
 
@@ -26,7 +27,7 @@ TokenStream drop_placeholder(Node& block, const TokenStream& krate) {
   if (!is_path_type(view.self_ty())) return {};
   return quote::quote(
       "impl #impl_generics #krate::__private::PinnedDrop for #self_ty #where_clause {"
-      "  unsafe fn drop(self: #krate::__private::Pin<&mut Self>) {}"
+      "  unsafe fn drop(self: ::core::pin::Pin<&mut Self>) {}"
       "}",
       {{"impl_generics", syntax::impl_generics(view.generics())},
        {"self_ty", view.self_ty()},
@@ -35,44 +36,52 @@ TokenStream drop_placeholder(Node& block, const TokenStream& krate) {
 }
 
 // The arguments: nothing, or `crate = path`, which names the runtime crate.
+// Anything else is refused at the argument that it is, up to its comma.
 token::Result<TokenStream> drop_read_args(const TokenStream& args) {
-  if (args.empty()) return projection::default_crate_path();
   syntax::Parser parser(args);
   syntax::ParseStream& input = parser.input();
-  if (input.peek_ident("crate")) {
-    const token::TokenTree keyword = input.advance();
-    MOORAGE_TRY_ASSIGN(TokenStream path, projection::read_crate_path(input, keyword));
+  Maybe<TokenStream> krate;
+  while (!input.empty()) {
+    if (input.peek_ident("crate")) {
+      const TokenTree keyword = input.advance();
+      MOORAGE_TRY_ASSIGN(TokenStream path, utils::read_crate_path(input, keyword));
+      if (krate) return Error::at(keyword.span(), "duplicate `crate` argument");
+      krate = moorage::move(path);
+    } else {
+      TokenStream argument;
+      while (!input.empty() && !input.peek_punct(","))
+        argument.push_back(input.advance());
+      String text("unexpected argument: `");
+      text += token::to_text(argument);
+      text += "`";
+      return Error::spanning(argument, moorage::move(text));
+    }
+    if (input.empty()) break;
     Vec<Node> comma;
-    input.eat_punct(",", comma);
-    if (input.empty()) return path;
+    MOORAGE_TRY(input.expect_punct(",", comma));
   }
-  String text("unexpected argument: `");
-  text += token::to_text(args);
-  text += "`";
-  return Error::spanning(args, moorage::move(text));
+  return krate ? *krate : utils::default_crate_path();
 }
 
 }  // namespace
 
 TokenStream attribute(TokenStream args, Node block) {
   auto krate = drop_read_args(args);
-  const TokenStream path = krate.ok() ? *krate : projection::default_crate_path();
+  const TokenStream path = krate.ok() ? *krate : utils::default_crate_path();
   token::Status checked = krate.ok() ? validate_impl(block) : token::Status(krate.error());
-  if (checked.ok()) checked = expand_impl(block, path);
-  if (!checked.ok()) {
-    TokenStream out = checked.error().to_compile_error();
-    out.append(drop_placeholder(block, path));
-    return out;
+  if (checked.ok()) {
+    auto expanded = expand_impl(block, path);
+    if (expanded.ok()) return *moorage::move(expanded);
+    checked = moorage::move(expanded).error();
   }
-  syntax::append_attribute(block,
-                           *syntax::parse_all(quote::quote_trees("#[allow(unused_qualifications)]"),
-                                              syntax::parse_attribute));
-  return syntax::to_tokens(block);
+  TokenStream out = checked.error().to_compile_error();
+  out.append(drop_placeholder(block, path));
+  return out;
 }
 
 TokenStream entry(TokenStream args, TokenStream input) {
   auto block = syntax::parse_all(input, syntax::parse_item_impl);
-  if (!block) return block.error().to_compile_error();
+  if (!block) return block.error().to_compile_error_for(input);
   return attribute(moorage::move(args), *moorage::move(block));
 }
 

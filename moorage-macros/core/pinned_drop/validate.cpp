@@ -1,5 +1,6 @@
 #include "pinned_drop/validate.h"
 
+#include "syntax/cursor.h"
 #include "syntax/views.h"
 #include "utils/attrs.h"
 
@@ -39,67 +40,54 @@ String validate_not_a_member(Str what, Str name) {
   return text;
 }
 
-// The tokens of a type with its invisible groups opened up.
-TokenStream validate_type_tokens(const Node& ty) {
-  return syntax::open_invisible(syntax::to_tokens(ty));
-}
-
 // `Pin<&mut Self>` in any path ending in `Pin`, with or without a lifetime:
-// `::`? (name `::`)* `Pin` `<` `&` lifetime? `mut` `Self` `>`.
+// `::`? (name `::`)* `Pin` `<` `&` lifetime? `mut` `Self` `,`? `>`.
 bool validate_is_pinned_self(const Node& ty) {
-  const TokenStream t = validate_type_tokens(ty);
-  std::size_t at = 0;
-  auto punct = [&](char ch) {
-    if (at < t.size() && t[at].is_punct(ch)) {
-      ++at;
-      return true;
-    }
-    return false;
-  };
-  auto path_sep = [&] {
-    if (at + 1 < t.size() && t[at].is_punct(':') && t[at].spacing() == token::Spacing::Joint &&
-        t[at + 1].is_punct(':')) {
-      at += 2;
-      return true;
-    }
-    return false;
-  };
-  path_sep();
+  const TokenStream tokens = syntax::to_tokens(ty);
+  syntax::Parser parser(tokens);
+  syntax::ParseStream& input = parser.input();
+  Vec<Node> seen;
+  input.eat_punct("::", seen);
   for (;;) {
-    if (at >= t.size() || !t[at].is_ident()) return false;
-    const bool pin = t[at].is_name("Pin");
-    ++at;
-    if (path_sep()) continue;
-    if (!pin || !punct('<') || !punct('&')) return false;
+    const TokenTree* name = input.peek();
+    if (name == nullptr || !name->is_ident()) return false;
+    const bool pin = name->is_name("Pin");
+    input.advance();
+    if (input.eat_punct("::", seen)) continue;
+    if (!pin || !input.eat_punct("<", seen) || !input.eat_punct("&", seen)) return false;
     break;
   }
-  if (at + 1 < t.size() && t[at].is_punct('\'') && t[at + 1].is_ident()) at += 2;
-  if (at >= t.size() || !t[at].is_ident("mut")) return false;
-  ++at;
-  if (at >= t.size() || !t[at].is_ident("Self")) return false;
-  ++at;
-  punct(',');
-  return punct('>') && at == t.size();
+  if (input.peek_lifetime()) {
+    input.advance();
+    input.advance();
+  }
+  if (!input.eat_keyword("mut", seen) || !input.eat_keyword("Self", seen)) return false;
+  input.eat_punct(",", seen);
+  return input.eat_punct(">", seen) && input.empty();
 }
 
 }  // namespace
 
 bool is_path_type(const Node& ty) {
-  const TokenStream t = validate_type_tokens(ty);
-  if (t.empty()) return false;
-  if (t[0].is_punct('<')) return true;  // qualified: `<T as Tr>::Out`
-  if (t[0].is_punct(':')) return true;  // `::a::B`
-  if (!t[0].is_ident() || t[0].is_ident("dyn") || t[0].is_ident("impl") || t[0].is_ident("fn") ||
-      t[0].is_ident("unsafe") || t[0].is_ident("extern") || t[0].is_ident("for") ||
-      t[0].is_ident("_")) {
-    return false;
+  const TokenStream tokens = syntax::to_tokens(ty);
+  syntax::Parser parser(tokens);
+  syntax::ParseStream& input = parser.input();
+  const TokenTree* first = input.peek();
+  if (first == nullptr) return false;
+  if (first->is_punct('<')) return true;  // qualified: `<T as Tr>::Out`
+  if (first->is_punct(':')) return true;  // `::a::B`
+  for (const Str keyword : {Str("dyn"), Str("impl"), Str("fn"), Str("unsafe"), Str("extern"),
+                            Str("for"), Str("_")}) {
+    if (first->is_ident(keyword)) return false;
   }
+  if (!first->is_ident()) return false;
   // A path, not a macro call or a 2015 trait object with bounds.
-  std::size_t depth = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i].is_punct('<')) ++depth;
-    if (t[i].is_punct('>') && depth > 0) --depth;
-    if (depth == 0 && (t[i].is_punct('!') || t[i].is_punct('+'))) return false;
+  std::size_t angles = 0;
+  for (; !input.empty(); input.advance()) {
+    const TokenTree& tree = *input.peek();
+    if (tree.is_punct('<')) ++angles;
+    if (tree.is_punct('>') && angles > 0) --angles;
+    if (angles == 0 && (tree.is_punct('!') || tree.is_punct('+'))) return false;
   }
   return true;
 }
@@ -114,7 +102,7 @@ token::Status validate_sig(Node& method) {
   const Node& output = sig.output();
   if (!output.empty()) {
     const Node& ty = output.children().back();
-    const TokenStream t = validate_type_tokens(ty);
+    const TokenStream t = syntax::open_invisible(syntax::to_tokens(ty));
     const bool unit =
         t.size() == 1 && t[0].is_group(Delimiter::Parenthesis) && t[0].stream().empty();
     if (!unit) return syntax::error_at(ty, "method `drop` must return the unit type");
@@ -154,9 +142,13 @@ token::Status validate_impl(Node& block) {
 
   const Node* trait_path = view.trait_path();
   if (trait_path == nullptr) return syntax::error_at(view.self_ty(), kInvalidItem);
-  const TokenStream trait_tokens = validate_type_tokens(*trait_path);
+  const TokenStream trait_tokens = syntax::open_invisible(syntax::to_tokens(*trait_path));
   if (trait_tokens.size() != 1 || !trait_tokens[0].is_name("PinnedDrop")) {
     return syntax::error_at(*trait_path, kInvalidItem);
+  }
+  if (const Node* bang = view.negative()) {
+    return Error::at(bang->token().span(),
+                     "implementing the trait `PinnedDrop` negatively is not supported");
   }
   if (const Node* unsafe_keyword = view.unsafe_keyword()) {
     return Error::at(unsafe_keyword->token().span(),

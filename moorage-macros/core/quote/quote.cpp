@@ -143,8 +143,13 @@ void lex_fixed(TokenStream& out, Str text, SpanId span) {
     } else {
       check(quote_punct(c), "a character that is no token in template text");
       ++at;
+      // A path's `::` at a user's span resolves at the mixed site: where a
+      // leading one names a crate in every edition, as it does at the call
+      // site.
+      const SpanId at_span =
+          c == ':' && span != token::call_site ? token::resolved_at_mixed_site(span) : span;
       current().push_back(TokenTree::punct(
-          c, quote_joint_follows(text, at) ? Spacing::Joint : Spacing::Alone, span));
+          c, quote_joint_follows(text, at) ? Spacing::Joint : Spacing::Alone, at_span));
     }
   }
   check(open.empty(), "unclosed group in template text");

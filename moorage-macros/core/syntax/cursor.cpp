@@ -281,10 +281,7 @@ Status ParseStream::expect_end() const {
 // ---- DepthGuard, Lookahead -----------------------------------------------
 
 Error DepthGuard::error(const ParseStream& input) {
-  String text("moorage cannot parse code nested more than ");
-  text.append_number(max_parse_depth);
-  text += " levels deep";
-  return Error::too_deep(input.span(), moorage::move(text));
+  return Error::too_deep(input.span());
 }
 
 bool Lookahead::peek_ident(Str keyword) {

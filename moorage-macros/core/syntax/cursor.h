@@ -70,9 +70,8 @@ struct ParseState {
 };
 
 // Nesting past this many constructs (types, expressions, patterns, blocks)
-// is refused with an error: what the parser's recursion costs at that
-// depth stays well inside the stack the compiler runs macros on.
-inline constexpr std::size_t max_parse_depth = 512;
+// is refused with an error (token/error.h).
+inline constexpr std::size_t max_parse_depth = token::max_nesting;
 
 // The flat layout of a stream: entries of trees, and of the ends of groups.
 class TokenBuffer {

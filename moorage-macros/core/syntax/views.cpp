@@ -351,6 +351,14 @@ Node* ImplView::trait_path() const {
   return nullptr;
 }
 
+const Node* ImplView::negative() const {
+  const Vec<Node>& c = node_->children();
+  for (std::size_t i = 2; i < c.size(); ++i) {
+    if (c[i].is_ident("for")) return c[i - 2].is_punct('!') ? &c[i - 2] : nullptr;
+  }
+  return nullptr;
+}
+
 Node& ImplView::self_ty() const {
   return node_->at(views_index_of(*node_, NodeKind::WhereClause) - 1);
 }

@@ -165,6 +165,8 @@ class ImplView {
   Node& generics() const;
   // The trait path (Path or TypeTokens), or nullptr for an inherent block.
   Node* trait_path() const;
+  // The `!` of a negative implementation, `impl !Trait for T`, or nullptr.
+  const Node* negative() const;
   Node& self_ty() const;
   Node& where_clause() const;
   // The parsed group of the braces, and the items in it (inner attributes

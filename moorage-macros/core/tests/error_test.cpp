@@ -155,8 +155,9 @@ TEST(ErrorRendering, EscapesTheMessageAsTheCompilerEscapesStrings) {
 }
 
 TEST(Error, InputNestedTooDeepIsAKindOfItsOwn) {
-  const Error deep = Error::too_deep(4, "too deep");
+  const Error deep = Error::too_deep(4);
   EXPECT_EQ(deep.kind(), Error::Kind::TooDeep);
+  EXPECT_EQ(deep.text(), "moorage cannot read code nested more than 512 levels deep");
   EXPECT_EQ(deep.messages().front().start, 4u);
   EXPECT_EQ(deep.messages().front().end, 4u);
   EXPECT_EQ(Error::at(4, "m").kind(), Error::Kind::Input);

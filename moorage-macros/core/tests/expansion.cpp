@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
-#include "moorage/attribute.h"
-#include "moorage/derive/context.h"
+#include "projection/attribute.h"
+#include "projection/derive/context.h"
 #include "pinned_drop/mod.h"
 #include "tests/support.h"
 #include "token/lexer.h"
-#include "utils/replace_receiver.h"
 
 namespace moorage::test {
 
@@ -42,7 +41,8 @@ TokenStream realize_runs(const TokenStream& tokens) {
         ADD_FAILURE() << "a text run does not lex: " << tree.text();
         continue;
       }
-      out.append(utils::respan_tokens(*lexed, token::call_site));
+      for (const TokenTree& lexed_tree : *lexed)
+        out.push_back(lexed_tree.with_span(token::call_site));
     } else if (tree.is_group() && expansion_has_runs(tree.stream())) {
       out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
                                      tree.span_open(), tree.span_close()));

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "syntax/full/differential.h"
+#include "syntax/full/parse_full.h"
+#include "tools/extents.h"
 #include "syntax/full/parse_full.h"
 #include "tests/full_support.h"
 #include "token/text.h"
@@ -84,11 +85,11 @@ TEST(Fragments, EveryKindWhereTheCompilerTakesIt) {
         << c.kind << ": " << why;
     // What the macro's grammar reads of the same items ends where the full
     // grammar's constructs end.
-    Vec<Mismatch> mismatches;
+    Vec<tools::Mismatch> mismatches;
     std::size_t items = 0;
     std::size_t runs = 0;
-    check_extents(*parsed.result, mismatches, items, runs);
-    for (const Mismatch& mismatch : mismatches) {
+    tools::check_extents(*parsed.result, mismatches, items, runs);
+    for (const tools::Mismatch& mismatch : mismatches) {
       ADD_FAILURE() << c.kind << ": " << mismatch.what << ": " << mismatch.reason
                     << "\n  full:  " << token::to_text(mismatch.expected)
                     << "\n  macro: " << token::to_text(mismatch.actual);

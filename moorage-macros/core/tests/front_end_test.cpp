@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "moorage/args.h"
-#include "moorage/attribute.h"
+#include "projection/args.h"
+#include "projection/attribute.h"
 #include "syntax/parse.h"
 #include "tests/expansion.h"
 #include "tests/support.h"

@@ -398,22 +398,22 @@ TEST(Lexer, NestingIsBoundedNotRecursive) {
     return text;
   };
   SourceMap spans;
-  Result<TokenStream> deepest = lex(nested(wire::max_depth), spans);
+  Result<TokenStream> deepest = lex(nested(max_nesting), spans);
   ASSERT_TRUE(deepest.ok()) << deepest.error().text();
   std::size_t depth = 0;
   for (const TokenTree* tree = &deepest->front(); tree->is_group();
        tree = &tree->stream().front()) {
     ++depth;
   }
-  EXPECT_EQ(depth, wire::max_depth);
+  EXPECT_EQ(depth, max_nesting);
 
-  for (const std::size_t too_deep : {wire::max_depth + 1, std::size_t{1} << 20}) {
+  for (const std::size_t too_deep : {max_nesting + 1, std::size_t{1} << 20}) {
     SourceMap more;
     Result<TokenStream> result = lex(nested(too_deep), more);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().text(),
-              "moorage cannot handle token trees nested more than 256 groups deep");
-    EXPECT_EQ(more.describe(result.error().messages().front().start), "1:257");
+              "moorage cannot read code nested more than 512 levels deep");
+    EXPECT_EQ(more.describe(result.error().messages().front().start), "1:513");
   }
 }
 

@@ -184,6 +184,33 @@ String compact(const TokenStream& tokens) {
   return compact(token::to_text(tokens));
 }
 
+namespace {
+
+// `tokens` with each invisible group replaced by `$` and a parenthesized
+// group around its content.
+TokenStream support_spell_fragments(const TokenStream& tokens) {
+  TokenStream out;
+  for (const TokenTree& tree : tokens) {
+    if (tree.is_group(Delimiter::None)) {
+      out.push_back(TokenTree::punct('$', token::Spacing::Alone, tree.span()));
+      out.push_back(TokenTree::group(Delimiter::Parenthesis,
+                                     support_spell_fragments(tree.stream()), tree.span()));
+    } else if (tree.is_group()) {
+      out.push_back(TokenTree::group(tree.delimiter(), support_spell_fragments(tree.stream()),
+                                     tree.span()));
+    } else {
+      out.push_back(tree);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+String compact_fragments(const TokenStream& tokens) {
+  return compact(support_spell_fragments(tokens));
+}
+
 bool same_tokens(const TokenStream& expected, const TokenStream& actual, String* why) {
   const token::TreeDifference difference = token::first_difference(expected, actual);
   if (why != nullptr) {

@@ -99,6 +99,9 @@ String shape(const token::TokenStream& stream);
 // compare them, not their layout. A text run counts as its text.
 String compact(Str text);
 String compact(const token::TokenStream& tokens);
+// The same, with every invisible group written as test sources spell it,
+// `$( ... )`: what shows whether a fragment kept its grouping.
+String compact_fragments(const token::TokenStream& tokens);
 
 // Whether `actual` holds exactly the trees of `expected`: kinds, text,
 // spacing, delimiters and spans, at every depth. `why` says where not.

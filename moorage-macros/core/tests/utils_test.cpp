@@ -1,4 +1,5 @@
-// Attribute lookup, lifetime and visibility helpers, and `Self` replacement.
+// Attribute lookup, lifetime and visibility helpers, and the rewrite that
+// readies input tokens to stand somewhere new.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include "token/text.h"
 #include "utils/attrs.h"
 #include "utils/lifetimes.h"
-#include "utils/replace_receiver.h"
+#include "utils/replace_self.h"
 
 namespace moorage::utils {
 namespace {
@@ -263,331 +264,202 @@ TEST(Visibility, OnlyABarePubIsLowered) {
   EXPECT_EQ(lowered[1].stream()[0].span(), pub);
 }
 
-enum class Rewrite { Type, Bounds, Expr, Pat, Stmts, MacroTokens };
-
-// The rewrite of `source` (for Stmts, the content of the block `source`
-// is) with the self type `self_ty`, compact, or "error: message".
-String replaced(Rewrite run, Str source, Str self_ty = "Foo<T>") {
+// The rewrite of `source` (its `$( ... )` made invisible groups) read as
+// `slot`, with the self type `self_ty` (none: only the fragments), written
+// as compact_fragments writes it, or "error: message".
+String replaced(Slot slot, Str source, Str self_ty = "Foo<T>") {
   token::SourceMap spans;
   const SelfType self(test::lex(self_ty, spans));
-  const ReplaceSelf replace(self);
-  const TokenStream tokens = test::lex(source, spans);
-  token::Result<TokenStream> out = token::Error::at(token::call_site, "not run");
-  switch (run) {
-    case Rewrite::Type:
-      out = replace.type(tokens);
-      break;
-    case Rewrite::Bounds:
-      out = replace.bounds(tokens);
-      break;
-    case Rewrite::Expr:
-      out = replace.expr(tokens);
-      break;
-    case Rewrite::Pat:
-      out = replace.pat(tokens);
-      break;
-    case Rewrite::Stmts:
-      if (tokens.size() != 1 || !tokens[0].is_group(Delimiter::Brace)) return "not a block";
-      out = replace.stmts(tokens[0].stream());
-      break;
-    case Rewrite::MacroTokens:
-      out = replace.macro_tokens(tokens);
-      break;
-  }
+  const ReplaceSelf replace(self_ty.empty() ? nullptr : &self);
+  std::uint32_t next = 1;
+  const TokenStream tokens = test::as_input(test::lex_with_fragments(source, spans), next);
+  auto out = replace.run(tokens, slot);
   if (!out) return String("error: ") + out.error().text();
-  return compact(*out);
+  return test::compact_fragments(*out);
 }
 
-TEST(ReplaceReceiver, SpellsOutSelfAndRenamesSelf) {
+TEST(ReplaceSelf, SpellsOutSelfInTheFormItsPlaceTakes) {
   struct Case {
-    Rewrite run;
+    Slot slot;
     const char* source;
     const char* out;
   };
   const Case cases[] = {
-      // Types: the self type, or a qualified self before more segments.
-      {Rewrite::Type, "Option<Box<Self>>", "Option<Box<Foo<T>>>"},
-      {Rewrite::Type, "[u8; Self::LEN]", "[u8; <Foo<T>>::LEN]"},
-      {Rewrite::Type, "Self::Output", "<Foo<T>>::Output"},
-      {Rewrite::Type, "<Self as Trait>::Output", "<Foo<T> as Trait>::Output"},
-      {Rewrite::Type, "Vec<<Self as Tr>::A>", "Vec<<Foo<T> as Tr>::A>"},
-      {Rewrite::Type, "fn(Self) -> Vec<Self>", "fn(Foo<T>) -> Vec<Foo<T>>"},
-      {Rewrite::Type, "impl Fn(&'a Self) -> (Self, Self)",
-       "impl Fn(&'a Foo<T>) -> (Foo<T>, Foo<T>)"},
-      {Rewrite::Type, "Bar<{ Self::N }>", "Bar<{ <Foo<T>>::N }>"},
-      {Rewrite::Type, "m!(Self)", "m!(Foo<T>)"},
-      // Not a `Self` path: after `::`, with arguments, or a trait.
-      {Rewrite::Type, "::Self::x", "::Self::x"},
-      {Rewrite::Type, "Self<u8>::x", "Self<u8>::x"},
-      {Rewrite::Type, "dyn Self", "dyn Self"},
-      {Rewrite::Bounds, "Clone + Into<Self> + Self", "Clone + Into<Foo<T>> + Self"},
-      // Expressions and patterns: the path in expression form.
-      {Rewrite::Expr, "Self::new(self.a)", "<Foo<T>>::new(__self.a)"},
-      {Rewrite::Expr, "Self { a: self }", "Foo::<T> { a: __self }"},
-      {Rewrite::Expr, "Self", "Foo::<T>"},
-      {Rewrite::Pat, "Self { a, .. }", "Foo::<T> { a, .. }"},
-      {Rewrite::Pat, "Self::A(x) | Self(y)", "Foo::<T>::A(x) | Foo::<T>(y)"},
-      // Statements.
-      {Rewrite::Stmts, "{ let x: Self = Self::new(); }", "let x: Foo<T> = <Foo<T>>::new();"},
-      {Rewrite::Stmts, "{ let v: Vec<Self> = Vec::<Self>::new(); }",
-       "let v: Vec<Foo<T>> = Vec::<Foo<T>>::new();"},
-      {Rewrite::Stmts, "{ <Self as Trait>::f(self) }", "<Foo<T> as Trait>::f(__self)"},
-      {Rewrite::Stmts, "{ self.field; self.method(); &mut self.x; }",
-       "__self.field; __self.method(); &mut __self.x;"},
-      {Rewrite::Stmts, "{ self::module::item; x.self_method(); y.self; }",
-       "self::module::item; x.self_method(); y.self;"},
-      {Rewrite::Stmts, "{ Self { a: 1 }; Self(1); Self.f(); }",
-       "Foo::<T> { a: 1 }; Foo::<T>(1); Foo::<T>.f();"},
-      {Rewrite::Stmts, "{ match x { Self::A { .. } => {} Self::B(y) => {} Self::C => {} } }",
-       "match x { Foo::<T>::A { .. } => {} Foo::<T>::B(y) => {} <Foo<T>>::C => {} }"},
-      {Rewrite::Stmts, "{ let Self { a } = self; }", "let Foo::<T> { a } = __self;"},
-      {Rewrite::Stmts, "{ if let Self::A(x) = self { x } else { Self::B } }",
-       "if let Foo::<T>::A(x) = __self { x } else { <Foo<T>>::B }"},
-      {Rewrite::Stmts, "{ for i in Self::iter() {} while let Some(Self { a }) = it.next() {} }",
-       "for i in <Foo<T>>::iter() {} while let Some(Foo::<T> { a }) = it.next() {}"},
-      {Rewrite::Stmts, "{ let x = S { a: self, b: Self::B }; }",
-       "let x = S { a: __self, b: <Foo<T>>::B };"},
-      {Rewrite::Stmts, "{ let _ = self as *const Self; let r: &Self = &*self; }",
-       "let _ = __self as *const Foo<T>; let r: &Foo<T> = &*__self;"},
-      {Rewrite::Stmts, "{ 'a: loop { break 'a self; } unsafe { self.f() } async move { self } }",
-       "'a: loop { break 'a __self; } unsafe { __self.f() } async move { __self }"},
-      {Rewrite::Stmts, "{ let f = |s: &Self| Self::g(s); let c = move || self.x; }",
-       "let f = |s: &Foo<T>| <Foo<T>>::g(s); let c = move || __self.x;"},
-      // Macro calls, token by token, unless a `fn` gives them a `self` of
-      // their own.
-      {Rewrite::Stmts, "{ println!(\"{}\", self.x) }", "println!(\"{}\", __self.x)"},
-      {Rewrite::Stmts, "{ m!(Self::new(self.a)) }", "m!(<Foo<T>>::new(__self.a))"},
-      {Rewrite::Stmts, "{ m!(Self { a: self }) }", "m!(Foo<T> { a: __self })"},
-      {Rewrite::Stmts, "{ m!(fn f(&self) {} self) }", "m!(fn f(&self) {} self)"},
-      {Rewrite::Stmts, "{ macro_rules! m { () => { Self::x(self) } } }",
-       "macro_rules! m { () => { <Foo<T>>::x(__self) } }"},
-      {Rewrite::Stmts, "{ macro_rules! m { () => { fn f() {} Self } } }",
-       "macro_rules! m { () => { fn f() {} Self } }"},
-      // Nested items keep their own `Self` and `self`.
-      {Rewrite::Stmts, "{ fn tidy(&self) -> Self { Self::new() } }",
-       "fn tidy(&self) -> Self { Self::new() }"},
-      {Rewrite::Stmts, "{ impl Bar { fn f() -> Self { loop {} } } }",
-       "impl Bar { fn f() -> Self { loop {} } }"},
-      {Rewrite::Stmts, "{ struct Inner(Self); trait T { fn f(&self); } const C: Self = Self::D; }",
-       "struct Inner(Self); trait T { fn f(&self); } const C: Self = Self::D;"},
+      // Types: the type, or a qualified self before more segments.
+      {Slot::Type, "Option<Box<Self>>", "Option<Box<Foo<T>>>"},
+      {Slot::Type, "Self::Output", "<Foo<T>>::Output"},
+      {Slot::Type, "<Self as Trait>::Output", "<Foo<T> as Trait>::Output"},
+      {Slot::Type, "Vec<<Self as Tr>::A>", "Vec<<Foo<T> as Tr>::A>"},
+      {Slot::Type, "fn(Self) -> Vec<Self>", "fn(Foo<T>) -> Vec<Foo<T>>"},
+      {Slot::Type, "impl Fn(&'a Self) -> (Self, Self)", "impl Fn(&'a Foo<T>) -> (Foo<T>, Foo<T>)"},
+      {Slot::Bounds, "Clone + Into<Self>", "Clone + Into<Foo<T>>"},
+      // An array's length, a const argument, a macro's tokens: expressions,
+      // where the expression form reads the same as in types and patterns.
+      {Slot::Type, "[u8; Self::LEN]", "[u8; Foo::<T>::LEN]"},
+      {Slot::Type, "[Self; 2]", "[Foo<T>; 2]"},
+      {Slot::Type, "Bar<{ Self::N }>", "Bar<{ Foo::<T>::N }>"},
+      {Slot::Type, "m!(Self)", "m!(Foo::<T>)"},
+      {Slot::Type, "m!(Self::new(x), fn f() {})", "m!(Foo::<T>::new(x), fn f() {})"},
+      {Slot::Expr, "Self { a: 1 }", "Foo::<T> { a: 1 }"},
+      {Slot::ConstArg, "{ Self::N + 1 }", "{ Foo::<T>::N + 1 }"},
+      // Not the type's `Self`: after `::`, and inside an item of its own.
+      {Slot::Type, "::Self::x", "::Self::x"},
+      {Slot::Type, "[u8; { struct S; impl S { const N: usize = 1; fn f() -> Self { S } } 2 }]",
+       "[u8; { struct S; impl S { const N: usize = 1; fn f() -> Self { S } } 2 }]"},
+      {Slot::Type, "[u8; { impl Self {} Self::N }]", "[u8; { impl Self {} Foo::<T>::N }]"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(replaced(c.run, c.source), compact(c.out)) << c.source;
+    EXPECT_EQ(replaced(c.slot, c.source), compact(c.out)) << c.source;
 
   // A self type without arguments needs no turbofish.
-  EXPECT_EQ(replaced(Rewrite::Stmts, "{ Self { a: 1 }; Self(1) }", "Foo"),
-            compact("Foo { a: 1 }; Foo(1)"));
-  EXPECT_EQ(replaced(Rewrite::Stmts, "{ Self { a: 1 }; Self::B }", "a::Foo<'a, [u8; 2]>"),
-            compact("a::Foo::<'a, [u8; 2]> { a: 1 }; <a::Foo<'a, [u8; 2]>>::B"));
+  EXPECT_EQ(replaced(Slot::Expr, "Self(1) + Self::N", "Foo"), compact("Foo(1) + Foo::N"));
+  EXPECT_EQ(replaced(Slot::Expr, "Self { a: 1 }", "a::Foo<'a, N>"),
+            compact("a::Foo::<'a, N> { a: 1 }"));
 }
 
-TEST(ReplaceReceiver, ReplacingTokensCarryTheSpanOfTheirSelf) {
-  token::SourceMap spans;
-  const TokenStream self_tokens = test::lex("Foo<[u8; 4]>", spans);
-  const SelfType self(self_tokens);
-  const TokenStream source = test::lex("{ let x: Self = Self::new(); m!(Self); }", spans);
-  auto rewritten = ReplaceSelf(self).stmts(source[0].stream());
-  ASSERT_TRUE(rewritten);
-  const TokenStream& out = *rewritten;
-  ASSERT_EQ(compact(out), "letx:Foo<[u8;4]>=<Foo<[u8;4]>>::new();m!(Foo<[u8;4]>);");
-  // `let x : Foo < [u8; 4] > = < Foo < [u8; 4] > > :: new ( ) ; m ! ( ... ) ;`
-  const TokenStream& content = source[0].stream();
-  const token::SpanId first_self = content[3].span();
-  const token::SpanId second_self = content[5].span();
-  for (std::size_t i = 3; i <= 6; ++i)
-    EXPECT_EQ(out[i].span(), first_self) << i;
-  for (std::size_t i = 8; i <= 13; ++i)
-    EXPECT_EQ(out[i].span(), second_self) << i;
-  // The path's own `::` stays the user's.
-  EXPECT_EQ(out[14].span(), content[6].span());
-  // Inside the self type's own groups, its tokens keep their spans.
-  EXPECT_EQ(out[5].stream()[0].span(), self_tokens[2].stream()[0].span());
-  // In the macro's tokens too.
-  const TokenStream& macro_args = out[21].stream();
-  const token::SpanId third_self = content[content.size() - 2].stream()[0].span();
-  ASSERT_EQ(macro_args.size(), 4u);
-  for (const TokenTree& tree : macro_args)
-    EXPECT_EQ(tree.span(), third_self);
-}
-
-TEST(ReplaceReceiver, UntouchedTokensGoBackAsTheyCame) {
+TEST(ReplaceSelf, FragmentsKeepTheirGroupingWherePlacedAnew) {
   struct Case {
-    const char* tokens;
+    Slot slot;
+    const char* source;
     const char* out;
   };
+  // The trees of a run are placed anew, one by one: a fragment among them
+  // that is more than one atom gets the delimiters its place needs.
   const Case cases[] = {
-      {"Self::new(self.a)", "<Foo<T>>::new(__self.a)"},
-      {"Self: Copy", "Foo<T>: Copy"},
-      {"(self)", "(__self)"},
-      {"Self { a }", "Foo<T> { a }"},
-      {"a + (b * [c])", "a + (b * [c])"},
-      {"x.self_ (y) self_", "x.self_ (y) self_"},
+      {Slot::Type, "&'static $(dyn Debug + Sync)", "&'static (dyn Debug + Sync)"},
+      {Slot::Type, "*const $(dyn Fn() + Send)", "*const (dyn Fn() + Send)"},
+      {Slot::Type, "fn() -> $(dyn A + B)", "fn() -> (dyn A + B)"},
+      {Slot::Bounds, "$(Fn() -> u8) + Send", "(Fn() -> u8) + Send"},
+      {Slot::Type, "A<$(N + 1), $(&'a dyn B)>", "A<{ N + 1 }, &'a dyn B>"},
+      {Slot::Type, "A<$(-1)>", "A<{ -1 }>"},
+      {Slot::ConstArg, "$(1 + 1)", "{ 1 + 1 }"},
+      {Slot::Expr, "$(1 + 2) * 2", "(1 + 2) * 2"},
+      {Slot::Expr, "-$(x.y)", "-(x.y)"},
+      // One atom, or a whole type or expression by itself, needs nothing:
+      // the group goes back as it came.
+      {Slot::Type, "$(dyn Debug + Sync)", "$(dyn Debug + Sync)"},
+      {Slot::Type, "&$(u8)", "&$(u8)"},
+      {Slot::Type, "&$(a::B<dyn C + D>)", "&$(a::B<dyn C + D>)"},
+      {Slot::Type, "&$('a) u8", "&$('a) u8"},
+      {Slot::Expr, "$(1 + 2)", "$(1 + 2)"},
+      {Slot::ConstArg, "$(N)", "$(N)"},
+      // Nested fragments, each as its own place needs.
+      {Slot::Type, "&$(Vec<$(dyn A + B)> + Send)", "&(Vec<dyn A + B> + Send)"},
+      {Slot::Type, "&$(& $(dyn A + B))", "&(&(dyn A + B))"},
+      // Inside a group handed back whole, the compiler keeps the grouping.
+      {Slot::Type, "[u8; $(1 + 2) * 2]", "[u8; $(1 + 2) * 2]"},
+      {Slot::Type, "(u8, &'a $(dyn A + B))", "(u8, &'a $(dyn A + B))"},
+      // But a group made anew for a `Self` in it is placed anew too.
+      {Slot::Type, "[u8; $(1 + 2) * Self::N]", "[u8; (1 + 2) * Foo::<T>::N]"},
+      // In a macro's tokens, nothing: they are the macro's to read.
+      {Slot::Type, "m!($(a + b) Self)", "m!($(a + b) Foo::<T>)"},
   };
+  for (const Case& c : cases)
+    EXPECT_EQ(replaced(c.slot, c.source), compact(c.out)) << c.source;
+  // Without a self type, `Self` stays, and only the fragments are regrouped.
+  EXPECT_EQ(replaced(Slot::Type, "&'a $(dyn A + B) + Self", ""), compact("&'a (dyn A + B) + Self"));
+}
+
+TEST(ReplaceSelf, ReplacingTokensCarryTheSpanOfTheirSelf) {
+  token::SourceMap spans;
+  const TokenStream self_tokens = test::lex("Foo<T>", spans);
+  const SelfType self(self_tokens);
+  const TokenStream source = test::lex("(Self, Self::A, [u8; Self::N])", spans);
+  auto rewritten = ReplaceSelf(&self).run(source, Slot::Type);
+  ASSERT_TRUE(rewritten);
+  const TokenStream& out = (*rewritten)[0].stream();
+  ASSERT_EQ(compact(out), "Foo<T>,<Foo<T>>::A,[u8;Foo::<T>::N]");
+  const TokenStream& content = source[0].stream();
+  // `Foo < T >` at the first `Self`, `< Foo < T > >` at the second.
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(out[i].span(), content[0].span()) << i;
+  for (std::size_t i = 5; i < 11; ++i)
+    EXPECT_EQ(out[i].span(), content[2].span()) << i;
+  // The path's own `::` and the rest stay the user's.
+  EXPECT_EQ(out[11].span(), content[3].span());
+  // The group made anew keeps its spans, and so do its untouched trees.
+  const TokenTree& array = out.back();
+  EXPECT_EQ(array.span_open(), content.back().span_open());
+  EXPECT_EQ(array.stream()[0].span(), content.back().stream()[0].span());
+}
+
+TEST(ReplaceSelf, UntouchedTokensGoBackAsTheyCame) {
   token::SourceMap spans;
   const SelfType self(test::lex("Foo<T>", spans));
-  const ReplaceSelf replace(self);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tokens);
+  const ReplaceSelf replace(&self);
+  for (const char* source : {"a + (b * [c])", "Vec<(u8, [Option<u16>; 3])>", "$(u8)"}) {
+    SCOPED_TRACE(source);
     std::uint32_t next = 1;
-    const TokenStream tokens = test::as_input(test::lex(c.tokens, spans), next);
-    auto out = replace.macro_tokens(tokens);
+    const TokenStream tokens = test::as_input(test::lex_with_fragments(source, spans), next);
+    auto out = replace.run(tokens, Slot::Type);
     ASSERT_TRUE(out);
-    EXPECT_EQ(compact(*out), compact(c.out));
-    // Nothing changed: the very input trees, which the compiler gets back
-    // as its own.
-    EXPECT_EQ(out->same_input_trees(tokens), compact(c.tokens).view() == compact(c.out).view());
+    EXPECT_TRUE(out->same_input_trees(tokens));
   }
   // A group the rewrite did not touch stays the input tree, beside one it
   // did.
   std::uint32_t next = 1;
-  const TokenStream tokens = test::as_input(test::lex("(a + b) (self)", spans), next);
-  auto out = replace.macro_tokens(tokens);
+  const TokenStream tokens = test::as_input(test::lex("(A, B) (Self)", spans), next);
+  auto out = replace.run(tokens, Slot::Type);
   ASSERT_TRUE(out);
   ASSERT_EQ(out->size(), 2u);
   EXPECT_EQ((*out)[0].origin(), tokens[0].origin());
   EXPECT_EQ((*out)[1].origin(), 0u);
-
-  EXPECT_TRUE(contains_fn(test::lex("a { b ( fn ) }", spans)));
-  EXPECT_FALSE(contains_fn(test::lex("a { b ( \"fn\" f n r#fn ) }", spans)));
 }
 
-TEST(ReplaceReceiver, CodeNestedPastTheParsersDepthIsAnError) {
-  // Deep enough to take the stack were the rewrite to recurse without a
-  // bound; the lexer takes groups only so deep, the angle brackets of a
-  // type are no groups.
-  auto nested = [](std::size_t depth, Str inner = "Self") {
-    String type;
-    for (std::size_t i = 0; i < depth; ++i)
-      type += "Vec<";
-    type += inner;
-    for (std::size_t i = 0; i < depth; ++i)
-      type += ">";
-    return type;
-  };
-  token::SourceMap spans;
-  const SelfType self(test::lex("Foo", spans));
-  const ReplaceSelf replace(self);
-  auto shallow = replace.type(test::lex(nested(100), spans));
-  ASSERT_TRUE(shallow);
-  EXPECT_EQ(compact(*shallow), nested(100, "Foo"));
-  auto deep = replace.type(test::lex(nested(2000), spans));
-  ASSERT_FALSE(deep);
-  EXPECT_EQ(deep.error().kind(), token::Error::Kind::TooDeep);
-}
-
-TEST(ReplaceReceiver, CutOffCodeIsRewrittenAsFarAsItGoes) {
-  // Where an operand or a path is missing at the end of the tokens (the
-  // compiler may hand such tokens over while it recovers from an error),
-  // the rewrite keeps what is there and reads nothing past it.
-  struct Case {
-    Rewrite run;
-    const char* source;
-    const char* out;
-  };
-  const Case cases[] = {
-      {Rewrite::Type, "<u8 as", "<u8 as"},
-      {Rewrite::Type, "[u8; <Self as]", "[u8; <Foo<T> as]"},
-      {Rewrite::Type, "<Self as ::", "<Foo<T> as ::"},
-      {Rewrite::Pat, "<Self as", "<Foo<T> as"},
-      {Rewrite::Bounds, "Fn() -> <Self as", "Fn() -> <Foo<T> as"},
-      {Rewrite::Expr, "box", "box"},
-      {Rewrite::Expr, "'a:", "'a:"},
-      {Rewrite::Expr, "'a: box 'b:", "'a: box 'b:"},
-      {Rewrite::Expr, "self = box", "__self = box"},
-      {Rewrite::Expr, "return box", "return box"},
-      {Rewrite::Stmts, "{ <u8 as }", "<u8 as"},
-      {Rewrite::Stmts, "{ self; 'a: }", "__self; 'a:"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(replaced(c.run, c.source), compact(c.out)) << c.source;
-  // A chain of prefix operators is a loop, not a recursion per operator.
-  String chain;
-  for (std::size_t i = 0; i < 100000; ++i)
-    chain += "box 'a: ";
-  chain += "self";
-  const String out = replaced(Rewrite::Expr, chain);
-  EXPECT_TRUE(out.view().ends_with("__self")) << out.view().substr(out.size() - 20);
-  // Qualified selves nested in the trait position count as levels.
-  String qualified;
-  for (std::size_t i = 0; i < 100000; ++i)
-    qualified += "<u8 as ";
-  EXPECT_EQ(replaced(Rewrite::Type, qualified),
+TEST(ReplaceSelf, CodeNestedPastTheLimitIsAnError) {
+  // Generic arguments nest without groups: their limit is the same.
+  EXPECT_EQ(replaced(Slot::Type, "Vec<Vec<Vec<Self>>>"), "Vec<Vec<Vec<Foo<T>>>>");
+  String angles;
+  for (std::size_t i = 0; i < 5000; ++i)
+    angles += "Vec<";
+  angles += "Self";
+  for (std::size_t i = 0; i < 5000; ++i)
+    angles += ">";
+  EXPECT_EQ(replaced(Slot::Type, angles),
             "error: moorage cannot read code nested more than 512 levels deep");
-}
-
-TEST(ReplaceReceiver, NoChainOfTokensTakesTheStack) {
-  // Every form that nests without a group, repeated far past the depth
-  // limit: each is either rewritten (a loop) or refused as too deep (a
-  // counted level), never a recursion per repetition.
-  struct Case {
-    Rewrite run;
-    const char* repeated;
-    const char* end;
+  // Groups deeper than the lexer takes, made here: `depth` of them around
+  // a `Self`, each a tuple or a fragment behind a reference.
+  token::SourceMap spans;
+  const SelfType self(test::lex("Foo<T>", spans));
+  const ReplaceSelf replace(&self);
+  auto nested = [&](std::size_t depth, Delimiter delimiter) {
+    TokenStream inner = test::lex("Self", spans);
+    for (std::size_t i = 0; i < depth; ++i) {
+      TokenStream outer = test::lex("&", spans);
+      outer.push_back(TokenTree::group(delimiter, inner, token::call_site));
+      inner = outer;
+    }
+    return inner;
   };
-  const Case cases[] = {
-      {Rewrite::Expr, "- ", "self"},
-      {Rewrite::Expr, "! ", "self"},
-      {Rewrite::Expr, "& ", "self"},
-      {Rewrite::Expr, "&mut ", "self"},
-      {Rewrite::Expr, "* ", "self"},
-      {Rewrite::Expr, "return ", "self"},
-      {Rewrite::Expr, "break ", "self"},
-      {Rewrite::Expr, "|x| ", "self"},
-      {Rewrite::Expr, "move || ", "self"},
-      {Rewrite::Expr, "..", "self"},
-      {Rewrite::Expr, "self as u8 + ", "self"},
-      {Rewrite::Expr, "self.a.", "b"},
-      {Rewrite::Expr, "x = ", "self"},
-      {Rewrite::Expr, "let _ = ", "self"},
-      {Rewrite::Expr, "if a { } else if b { } else ", "{ self }"},
-      {Rewrite::Expr, "a::", "Self"},
-      {Rewrite::Expr, "Self::<", ""},
-      {Rewrite::Type, "&", "Self"},
-      {Rewrite::Type, "&'a mut ", "Self"},
-      {Rewrite::Type, "*const ", "Self"},
-      {Rewrite::Type, "fn() -> ", "Self"},
-      {Rewrite::Type, "dyn Fn() -> ", "Self"},
-      {Rewrite::Type, "impl Fn() -> ", "Self"},
-      {Rewrite::Type, "for<'a> fn() -> ", "Self"},
-      {Rewrite::Type, "Vec<", "Self"},
-      {Rewrite::Type, "<Self as Tr>::A<", "Self"},
-      {Rewrite::Type, "a::", "b"},
-      {Rewrite::Pat, "&", "Self"},
-      {Rewrite::Pat, "&mut ", "x"},
-      {Rewrite::Pat, "x @ ", "Self"},
-      {Rewrite::Pat, "box ", "Self"},
-      {Rewrite::Bounds, "Fn() -> ", "Self"},
-      {Rewrite::Bounds, "A + ", "Self"},
-  };
-  for (const Case& c : cases) {
-    String source;
-    for (std::size_t i = 0; i < 20000; ++i)
-      source += c.repeated;
-    source += c.end;
-    const String out = replaced(c.run, source);
-    EXPECT_TRUE(!out.view().starts_with("error:") ||
-                out == "error: moorage cannot read code nested more than 512 levels deep")
-        << c.repeated << ": " << out.view().substr(0, 200);
+  for (const Delimiter delimiter : {Delimiter::Parenthesis, Delimiter::None}) {
+    SCOPED_TRACE(static_cast<int>(delimiter));
+    EXPECT_TRUE(replace.run(nested(500, delimiter), Slot::Type));
+    auto deep = replace.run(nested(600, delimiter), Slot::Type);
+    ASSERT_FALSE(deep);
+    EXPECT_EQ(deep.error().text(), "moorage cannot read code nested more than 512 levels deep");
+    EXPECT_EQ(deep.error().kind(), token::Error::Kind::TooDeep);
   }
 }
 
-TEST(ReplaceReceiver, VisitRewritesTheRunsOfAParsedItem) {
+TEST(ReplaceSelf, VisitRewritesTheRunsOfAParsedItem) {
   // What the generator does before it copies an item's parts.
   ParsedItem parsed;
   parse_item(
-      "struct List<T> where Self: Sized, T: Into<Self> { next: Option<Box<Self>>, v: [T; "
-      "Self::N] }",
+      "struct List<T, const N: usize = { Self::N }> where Self: Sized, T: Into<Self> { next: "
+      "Option<Box<Self>>, v: [T; Self::N] }",
       parsed);
   syntax::DeriveInputView view(parsed.item);
   TokenStream self_tokens{view.ident()};
   self_tokens.append(syntax::type_generics(view.generics()));
   const SelfType list(self_tokens);
-  const ReplaceSelf replace(list);
+  const ReplaceSelf replace(&list);
+  ASSERT_TRUE(replace.visit(view.generics()));
   ASSERT_TRUE(replace.visit(view.where_clause()));
   ASSERT_TRUE(replace.visit(*view.fields()));
   EXPECT_EQ(compact(syntax::to_tokens(parsed.item)),
-            compact("struct List<T> where List<T>: Sized, T: Into<List<T>> { next: "
-                    "Option<Box<List<T>>>, v: [T; <List<T>>::N] }"));
+            compact("struct List<T, const N: usize = { List::<T, N>::N }> where List<T, N>: "
+                    "Sized, T: Into<List<T, N>> { next: Option<Box<List<T, N>>>, v: [T; "
+                    "List::<T, N>::N] }"));
 }
 
 }  // namespace

@@ -296,21 +296,22 @@ TEST(WireRequest, NestingPastTheLimitIsRefusedAsTooDeep) {
     r.end();
     return r;
   };
-  const Request deepest = nested(wire::max_depth);
+  const Request deepest = nested(max_nesting);
   auto streams = decode(deepest);
   ASSERT_TRUE(streams) << streams.error().text();
   std::size_t depth = 0;
   for (const TokenStream* s = &(*streams)[0]; !s->empty(); s = &s->front().stream())
     ++depth;
-  EXPECT_EQ(depth, wire::max_depth);
+  EXPECT_EQ(depth, max_nesting);
 
-  const Request too_deep = nested(wire::max_depth + 1);
+  const Request too_deep = nested(max_nesting + 1);
   auto refused = decode(too_deep);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind(), Error::Kind::TooDeep);
-  EXPECT_EQ(refused.error().text(),
-            "moorage cannot handle token trees nested more than 256 groups deep");
-  EXPECT_EQ(refused.error().messages().front().start, call_site);
+  EXPECT_EQ(refused.error().text(), "moorage cannot read code nested more than 512 levels deep");
+  // At the group one too deep: the last of the request's groups, whose span
+  // ids come three to a group after the streams' trees.
+  EXPECT_EQ(refused.error().messages().front().start, SpanId{3 * max_nesting + 1});
 }
 
 TEST(WireRequest, MalformedRequestsAreErrorsNotCrashes) {
@@ -495,7 +496,7 @@ TEST(Entry, EveryFailureIsACompileErrorAtTheCallSite) {
   const Bytes one_stream = request_for({"struct S {}"});
   const Bytes two_streams = request_for({"", "struct S {}"});
   Request deep(1);
-  for (std::size_t i = 0; i <= wire::max_depth; ++i)
+  for (std::size_t i = 0; i <= max_nesting; ++i)
     deep.group(Delimiter::Parenthesis).end();
   deep.end();
   struct Case {

@@ -15,7 +15,10 @@ Error Error::spanning(SpanId start, SpanId end, String text) {
   return Error(Message{moorage::move(text), start, end}, Kind::Input);
 }
 
-Error Error::too_deep(SpanId span, String text) {
+Error Error::too_deep(SpanId span) {
+  String text("moorage cannot read code nested more than ");
+  text.append_number(max_nesting);
+  text += " levels deep";
   return Error(Message{moorage::move(text), span, span}, Kind::TooDeep);
 }
 
@@ -46,6 +49,60 @@ TokenStream Error::to_compile_error() const {
   return TokenStream{TokenTree::text_run(Text::borrowed("const _: () =")),
                      TokenTree::group(Delimiter::Brace, moorage::move(block), call_site),
                      TokenTree::punct(';', Spacing::Alone, call_site)};
+}
+
+namespace {
+
+bool error_is_keyword(const TokenTree* tree, Str keyword) {
+  return tree != nullptr && tree->is_ident(keyword);
+}
+
+// Whether `item` is an item that only a module or a block can hold: past
+// its outer attributes and visibility, a keyword no associated or foreign
+// item starts with.
+bool error_stands_in_modules_only(const TokenStream& item) {
+  std::size_t at = 0;
+  const std::size_t n = item.size();
+  auto tree = [&](std::size_t i) { return i < n ? &item[i] : nullptr; };
+  while (at + 1 < n && item[at].is_punct('#') && item[at + 1].is_group(Delimiter::Bracket))
+    at += 2;
+  if (error_is_keyword(tree(at), "pub")) {
+    ++at;
+    if (tree(at) != nullptr && tree(at)->is_group(Delimiter::Parenthesis)) ++at;
+  }
+  if (error_is_keyword(tree(at), "unsafe")) ++at;
+  for (const Str keyword : {Str("struct"), Str("enum"), Str("union"), Str("impl"), Str("trait"),
+                            Str("mod"), Str("use"), Str("macro_rules")}) {
+    if (error_is_keyword(tree(at), keyword)) return true;
+  }
+  // `extern crate`, and an `extern "C" { ... }` block (not an `extern` fn).
+  if (error_is_keyword(tree(at), "extern")) {
+    if (error_is_keyword(tree(at + 1), "crate")) return true;
+    const std::size_t block = tree(at + 1) != nullptr && tree(at + 1)->is_literal() ? 2 : 1;
+    return tree(at + block) != nullptr && tree(at + block)->is_group(Delimiter::Brace);
+  }
+  return false;
+}
+
+}  // namespace
+
+TokenStream Error::to_compile_error_for(const TokenStream& item) const {
+  if (error_stands_in_modules_only(item)) return to_compile_error();
+  TokenStream out;
+  for (const Message& message : messages_) {
+    const SpanId start = resolved_at_mixed_site(message.start);
+    const SpanId end = resolved_at_mixed_site(message.end);
+    out.push_back(TokenTree::punct(':', Spacing::Joint, start));
+    out.push_back(TokenTree::punct(':', Spacing::Alone, start));
+    out.push_back(TokenTree::ident(Text::borrowed("core"), start));
+    out.push_back(TokenTree::punct(':', Spacing::Joint, start));
+    out.push_back(TokenTree::punct(':', Spacing::Alone, start));
+    out.push_back(TokenTree::ident(Text::borrowed("compile_error"), start));
+    out.push_back(TokenTree::punct('!', Spacing::Alone, start));
+    out.push_back(TokenTree::group(
+        Delimiter::Brace, TokenStream{TokenTree::string_literal(message.text.view(), end)}, end));
+  }
+  return out;
 }
 
 }  // namespace moorage::token

@@ -1,12 +1,10 @@
 // The error value every rejecting operation returns, and its rendering.
 //
 // An error is an ordered, non-empty list of messages, each located from a
-// start span to an end span. It renders as `core::compile_error!{"..."}`
-// invocations, in `const _: () = { extern crate core; ... };` so that
-// `core` is the crate in every edition and whatever the user's names. Each
-// invocation's path carries the start span and its braces the end span, so
-// the compiler underlines everything from the first located token to the
-// last.
+// start span to an end span. It renders as `compile_error!{"..."}`
+// invocations whose path carries the start span and whose braces the end
+// span, so that the compiler underlines everything from the first located
+// token to the last.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +17,12 @@
 #include "token/token_tree.h"
 
 namespace moorage::token {
+
+// How deep code may nest, counted in groups (the wire, every walk over
+// trees) or in constructs (the parser): what the recursion over it costs at
+// that depth stays well inside the stack the compiler runs macros on, and
+// twice the nesting anyone writes by hand.
+inline constexpr std::size_t max_nesting = 512;
 
 struct Message {
   String text;
@@ -38,7 +42,9 @@ class Error {
   // call site when `tokens` is empty. A group counts as one tree.
   static Error spanning(const TokenStream& tokens, String text);
   static Error spanning(SpanId start, SpanId end, String text);
-  static Error too_deep(SpanId span, String text);
+  // "moorage cannot read code nested more than {max_nesting} levels deep",
+  // of kind TooDeep: the one message for every limit on nesting.
+  static Error too_deep(SpanId span);
 
   Kind kind() const { return kind_; }
   // Appends the messages of `other` after this error's own.
@@ -48,8 +54,21 @@ class Error {
   // The text of the first message; what most callers and tests look at.
   Str text() const { return messages_.front().text.view(); }
 
-  // The invocations of every message, one after another, in one block.
+  // The invocations of every message, one after another, in one block:
+  // `const _: () = { extern crate core; core::compile_error!{"..."} ... };`,
+  // which names `core` itself in every edition and whatever the user's names
+  // are, and whose tokens all carry the user's spans, so that the compiler
+  // reports each message there and nothing else. It can stand where an item
+  // or a statement can: a module, a block.
   TokenStream to_compile_error() const;
+  // The same, for errors about `item` (the tokens a macro was given): the
+  // block when `item` is an item only a module or a block can hold (a
+  // struct, an implementation block); otherwise `::core::compile_error!`
+  // invocations, which stand wherever an item can, in an implementation
+  // block, a trait or an `extern` block too. Their tokens are resolved at
+  // the mixed site, where `::core` names the crate in every edition, and the
+  // compiler then notes that the error comes from a macro.
+  TokenStream to_compile_error_for(const TokenStream& item) const;
 
  private:
   Error(Message message, Kind kind) : kind_(kind) { messages_.push_back(moorage::move(message)); }

@@ -397,11 +397,7 @@ class Lexer {
     const std::size_t i = pos_;
     const SourcePosition start = position(i);
     const SpanId open_span = spans_.add(SourceRange{start, position(i + 1)});
-    if (open_.size() == wire::max_depth) {
-      return Error::at(open_span,
-                       lexer_message({"moorage cannot handle token trees nested more than ",
-                                      lexer_number(wire::max_depth), " groups deep"}));
-    }
+    if (open_.size() == max_nesting) return Error::too_deep(open_span);
     open_.push_back(LexerOpenGroup{delimiter, text_[i], start, open_span, {}});
     pos_ = i + 1;
     return Ok{};

@@ -110,14 +110,9 @@ class RequestDecoder {
           if (!reader_.read_u8(byte) || !to_delimiter(byte, delimiter)) {
             return malformed(reader_, "bad delimiter");
           }
-          if (depth == max_depth) {
-            String text("moorage cannot handle token trees nested more than ");
-            text.append_number(max_depth);
-            text += " groups deep";
-            return Error::too_deep(call_site, moorage::move(text));
-          }
           const std::uint32_t origin = next_origin();
           const SpanId span = next_span();
+          if (depth == max_nesting) return Error::too_deep(span);
           const SpanId open_span = next_span();
           const SpanId close_span = next_span();
           pending_.push_back(

@@ -79,10 +79,6 @@ enum Tag : std::uint8_t {
   kText = 7,
 };
 
-// Groups nested deeper than this are refused, so that no later recursion
-// over the trees can run out of stack.
-inline constexpr std::size_t max_depth = 256;
-
 // Decodes a request. Every tree carries its input tree number + 1 as origin.
 // The trees borrow their text from `data`, which must outlive them.
 Result<Vec<TokenStream>> decode_request(const std::uint8_t* data, std::size_t size);

@@ -12,12 +12,10 @@
 // one of the exclusions below.
 //
 // Every file that comes back is then checked against the macro's reading
-// of it (syntax/full/differential.h): the `Self` rewrite of every function
-// body, field type, impl self type, signature, where clause and generics,
-// with `Foo<'a, T>` as the self type, and the extent of every run of tokens
-// the macro's grammar takes in a struct, enum, union or impl. Each
-// mismatch is reported with the tokens both sides made of it. The exit
-// status is 0 only when there is no unexpected failure and no mismatch.
+// of it (tools/extents.h): the extent of every run of tokens the macro's
+// grammar takes in a struct, enum, union or impl. Each mismatch is
+// reported with the tokens both sides made of it. The exit status is 0
+// only when there is no unexpected failure and no mismatch.
 //
 // With --bench, the parse and print are timed instead and the throughput is
 // printed in tokens per second; nothing is checked.
@@ -31,7 +29,6 @@
 #include <string_view>
 #include <vector>
 
-#include "syntax/full/differential.h"
 #include "syntax/full/parse_full.h"
 #include "syntax/node.h"
 #include "token/compare.h"
@@ -39,6 +36,7 @@
 #include "token/source_map.h"
 #include "token/text.h"
 #include "token/token_tree.h"
+#include "tools/extents.h"
 #include "tools/read_file.h"
 
 namespace {
@@ -185,7 +183,7 @@ std::string text_of(const TokenStream& tokens) {
 }
 
 void report_mismatch(const std::string& path, const SourceMap& spans,
-                     const moorage::syntax::Mismatch& mismatch) {
+                     const moorage::tools::Mismatch& mismatch) {
   const SpanId where = mismatch.input.empty()         ? moorage::token::call_site
                        : mismatch.input[0].is_group() ? mismatch.input[0].span_open()
                                                       : mismatch.input[0].span();
@@ -196,20 +194,18 @@ void report_mismatch(const std::string& path, const SourceMap& spans,
               text_of(mismatch.expected).c_str(), text_of(mismatch.actual).c_str());
 }
 
-// The differential checks of one file that came back.
+// The extents of one file that came back.
 void check_differential(const std::string& path, const SourceMap& spans, const Node& file,
-                        moorage::syntax::SelfRewriteCheck& rewrite, bool verbose, Totals& totals) {
-  moorage::Vec<moorage::syntax::Mismatch> mismatches;
-  rewrite.check_tree(file, mismatches);
-  moorage::syntax::check_extents(file, mismatches, totals.items, totals.runs);
-  for (const moorage::syntax::Mismatch& mismatch : mismatches) {
+                        bool verbose, Totals& totals) {
+  moorage::Vec<moorage::tools::Mismatch> mismatches;
+  moorage::tools::check_extents(file, mismatches, totals.items, totals.runs);
+  for (const moorage::tools::Mismatch& mismatch : mismatches) {
     if (verbose || totals.mismatches < shown_mismatches) report_mismatch(path, spans, mismatch);
     ++totals.mismatches;
   }
 }
 
-void check_file(const std::string& path, bool bench, bool verbose,
-                moorage::syntax::SelfRewriteCheck& rewrite, Totals& totals) {
+void check_file(const std::string& path, bool bench, bool verbose, Totals& totals) {
   ++totals.files;
   std::string source;
   if (!moorage::tools::read_file(path.c_str(), source)) {
@@ -247,7 +243,7 @@ void check_file(const std::string& path, bool bench, bool verbose,
     totals.functions += count_functions(*parsed);
     failed = first_difference(*tokens, printed, moorage::token::call_site, where, what);
   }
-  if (!failed && !bench) check_differential(path, spans, *parsed, rewrite, verbose, totals);
+  if (!failed && !bench) check_differential(path, spans, *parsed, verbose, totals);
 
   const Exclusion* exclusion = find_exclusion(path);
   if (!failed) {
@@ -299,12 +295,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  moorage::token::SourceMap self_spans;
-  auto self_type = moorage::token::lex("Foo<'a, T>", self_spans);
-  moorage::syntax::SelfRewriteCheck rewrite(*self_type);
   Totals totals;
   for (const std::string& path : files)
-    check_file(path, bench, verbose, rewrite, totals);
+    check_file(path, bench, verbose, totals);
 
   if (bench) {
     const double rate =
@@ -326,18 +319,11 @@ int main(int argc, char** argv) {
   if (totals.failures > 50 && !verbose) {
     std::printf("corpus: first 50 failures shown; --verbose lists all\n");
   }
-  using moorage::syntax::RewriteUnit;
-  std::printf(
-      "self rewrite: %zu function bodies, %zu types, %zu signatures, %zu where clauses, %zu "
-      "generics compared\n",
-      rewrite.compared(RewriteUnit::Body), rewrite.compared(RewriteUnit::Type),
-      rewrite.compared(RewriteUnit::Signature), rewrite.compared(RewriteUnit::WhereClause),
-      rewrite.compared(RewriteUnit::Generics));
   std::printf("extents: %zu runs in %zu structs, enums, unions and impls compared\n", totals.runs,
               totals.items);
-  std::printf("differential: %zu mismatches\n", totals.mismatches);
+  std::printf("extents: %zu mismatches\n", totals.mismatches);
   if (totals.mismatches > shown_mismatches && !verbose) {
-    std::printf("differential: first %zu mismatches shown; --verbose lists all\n",
+    std::printf("extents: first %zu mismatches shown; --verbose lists all\n",
                 shown_mismatches);
   }
   return totals.failures == 0 && totals.mismatches == 0 && readable ? 0 : 1;

@@ -1,0 +1,41 @@
+#include "projection/derive/assembly.h"
+
+#include "projection/derive/drop.h"
+#include "projection/derive/unpin.h"
+#include "quote/quote.h"
+
+namespace moorage::projection {
+
+using quote::quote;
+using token::TokenStream;
+
+TokenStream allowed_lints() {
+  // At the call site: an allowance there raises no warning even for a lint
+  // that the compiler at hand does not know, or has removed or renamed, so
+  // one list serves every compiler from the oldest supported one to the
+  // newest. `nonstandard_style` covers the names made from the user's,
+  // which the user's own item may allow.
+  return quote(
+      "#[allow("
+      "  box_pointers, dead_code, deprecated, drop_bounds, explicit_outlives_requirements,"
+      "  missing_debug_implementations, nonstandard_style, single_use_lifetimes,"
+      "  unreachable_pub, unused_qualifications, unused_tuple_struct_fields,"
+      "  variant_size_differences,"
+      "  clippy::drop_bounds, clippy::large_enum_variant, clippy::missing_const_for_fn,"
+      "  clippy::missing_docs_in_private_items, clippy::missing_inline_in_public_items,"
+      "  clippy::mut_mut, clippy::pattern_type_mismatch, clippy::redundant_pub_crate,"
+      "  clippy::ref_option_ref, clippy::semicolon_if_nothing_returned,"
+      "  clippy::type_repetition_in_bounds, clippy::use_self, clippy::used_underscore_binding"
+      ")]");
+}
+
+TokenStream GenerateTokens::into_tokens(const Context& cx) && {
+  const TokenStream unpin = make_unpin_impl(cx);
+  const TokenStream drop = make_drop_impl(cx);
+  TokenStream out = moorage::move(outer_);
+  quote::append(out, "#lints const _: () = { #inner #unpin #drop };",
+                {{"lints", allowed_lints()}, {"inner", inner_}, {"unpin", unpin}, {"drop", drop}});
+  return out;
+}
+
+}  // namespace moorage::projection
