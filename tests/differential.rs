@@ -896,6 +896,7 @@ fn suite() -> Suite {
         ("a local `__self`", "self", "let __self = 10; record(&(__self + self.x));"),
         ("a local `fn __drop_inner`", "self", "fn __drop_inner() -> i32 { 4 } record(&__drop_inner());"),
         ("a closure", "self", "let f = || self.x + self.y; record(&f());"),
+        ("an early `return`", "self", "if self.x == 1 { record(&\"early\"); return; } record(&\"late\");"),
         ("a local macro taking an `expr`", "self", "macro_rules! twice { ($x:expr) => { $x * 2 }; } record(&twice!(Self::K + 1)); record(&twice!(self.x + 1));"),
         ("a local macro reading `self`", "self", "macro_rules! both { () => { self.x + self.y }; } record(&both!());"),
         ("`mut self`", "mut self", "let r: Pin<&mut Self> = self.as_mut(); record(&r.x);"),
