@@ -23,6 +23,10 @@
 mod flags;
 #[path = "build/jobserver.rs"]
 mod jobserver;
+// Only Windows runs MSVC; elsewhere the search would only cost compile time.
+#[cfg(windows)]
+#[path = "build/msvc.rs"]
+mod msvc;
 
 use std::env;
 use std::fs::{self, File};
@@ -31,25 +35,18 @@ use std::mem::ManuallyDrop;
 use std::process::{self, Child, Command, Stdio};
 use std::time::Duration;
 
-use flags::{cat, forget, Runtime};
+use flags::{cat, forget, leak, Runtime};
 use jobserver::Jobserver;
 
-/// The folders of the core that make up the library; the CMake build of the
-/// core compiles the same translation units (`core/units/macro_*.cpp`).
-const MODULES: &[&str] = &[
-    "units",
-    "base",
-    "token",
-    "syntax",
-    "quote",
-    "utils",
-    "moorage",
-    "pinned_drop",
-    "lib",
-];
+/// The folders of the core that only its CMake build uses, which the
+/// package leaves out: every other folder holds sources of the library.
+const CMAKE_ONLY: &[&str] = &["tests", "tools", "fuzz"];
 
 /// The tools read from the environment (see `flags::tool_vars`).
 const TOOLS: &[&str] = &["CXX", "CXXFLAGS", "AR"];
+
+/// Further variables the command lines follow.
+const VARS: &[&str] = &["RUSTC_WRAPPER", "MACOSX_DEPLOYMENT_TARGET"];
 
 /// How often running compilers are polled: they take seconds, and polling
 /// is what lets tokens be taken and given back while they run.
@@ -59,10 +56,12 @@ const POLL: Duration = Duration::from_millis(5);
 type List<T> = ManuallyDrop<Vec<T>>;
 
 /// One program to run: its arguments (the program first), its working
-/// folder, and the file that takes its output (none: discarded).
+/// folder, variables set for it, and the file that takes its output (none:
+/// discarded).
 struct Job {
     args: List<&'static str>,
     dir: &'static str,
+    env: Env,
     log: Option<&'static str>,
     child: Option<ManuallyDrop<Child>>,
     ok: bool,
@@ -74,22 +73,39 @@ fn main() {
     let host = var("HOST");
     let target = var("TARGET");
 
-    let cxx = words(tool("CXX", host), flags::default_compiler(target));
+    let (cxx_default, mut ar_default, tool_env) = match installed_msvc(host, target, out_dir) {
+        Some(tools) => tools,
+        None => (flags::default_compiler(target), "", &[] as &[_]),
+    };
+    let cxx = words(tool("CXX", host), cxx_default);
     let compiler = compiler_name(&cxx);
     // First, so that a missing compiler is the one thing the build says.
     let log = Some(cat(&[out_dir, "/version.log"]));
     let mut check = job(&cxx, &[flags::version_args(compiler, target)], out_dir, log);
+    check.env = tool_env;
     let version = finish(&mut check);
     if !check.ok {
         fail(&[
-            "moorage-macros compiles its core with a C++20 compiler, and this one could not be run: ",
+            "moorage-macros compiles its core with a C++17 compiler, and this one could not be run: ",
             joined(&cxx),
             "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
              gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
-             Tools), or set CXX (HOST_CXX when cross-compiling) to the path of a C++20 \
-             compiler.",
+             Tools with the 'Desktop development with C++' workload), or set CXX (HOST_CXX \
+             when cross-compiling) to the path of a C++17 compiler.",
         ]);
     }
+    // The Rust compiler's version decides what the generated code may use;
+    // it is asked while the core compiles. Cargo always names it.
+    let rustc = env_var("RUSTC");
+    let log = Some(cat(&[out_dir, "/rustc-version.log"]));
+    let mut rustc_version = job(
+        &[if rustc.is_empty() { "rustc" } else { rustc }],
+        &[&["-vV"]],
+        out_dir,
+        log,
+    );
+    start(&mut rustc_version);
+
     let family = &flags::family(compiler, target, version);
     let wrapper = env_var("RUSTC_WRAPPER");
     let cxx =
@@ -102,14 +118,26 @@ fn main() {
             cxx
         };
     let cxxflags = words(tool("CXXFLAGS", host), "");
-    let ar = words(tool("AR", host), flags::default_archiver(family));
+    if ar_default.is_empty() {
+        ar_default = flags::default_archiver(family);
+    }
+    let ar = words(tool("AR", host), ar_default);
     let features = cat(&[",", env_var("CARGO_CFG_TARGET_FEATURE"), ","]);
     let crt_static = flags::contains(features.as_bytes(), ",crt-static,");
+    let stdlib_vars: &[&str] = &flags::stdlib_vars(target, host);
+    let cxxstdlib = first_set(stdlib_vars);
 
     emit(&["cargo:rerun-if-changed=build.rs"]);
     emit(&["cargo:rerun-if-changed=build"]);
-    for module in MODULES {
-        emit(&["cargo:rerun-if-changed=core/", module]);
+    let modules = list(core, true);
+    for module in modules.iter() {
+        let mut cmake_only = false;
+        for name in CMAKE_ONLY {
+            cmake_only |= flags::eq(module.as_bytes(), name.as_bytes());
+        }
+        if !cmake_only {
+            emit(&["cargo:rerun-if-changed=core/", module]);
+        }
     }
     for tool in TOOLS {
         let names: &[&str] = &flags::tool_vars(tool, host);
@@ -117,13 +145,26 @@ fn main() {
             emit(&["cargo:rerun-if-env-changed=", name]);
         }
     }
-    emit(&["cargo:rerun-if-env-changed=RUSTC_WRAPPER"]);
+    for name in stdlib_vars {
+        emit(&["cargo:rerun-if-env-changed=", name]);
+    }
+    for name in VARS {
+        emit(&["cargo:rerun-if-env-changed=", name]);
+    }
 
     let units = collect_units(core);
-    let runtime = &flags::runtime(family, target);
-    let opt_level = env_var("OPT_LEVEL");
-    let compile = flags::compile_args(family, opt_level, target, crt_static, false);
-    let compile_hot = flags::compile_args(family, opt_level, target, crt_static, true);
+    let runtime = &flags::runtime(family, target, cxxstdlib);
+    let build = flags::Build {
+        family,
+        target,
+        opt_level: env_var("OPT_LEVEL"),
+        debug: env_var("DEBUG"),
+        crt_static,
+        core,
+        macos_version: env_var("MACOSX_DEPLOYMENT_TARGET"),
+    };
+    let compile = flags::compile_args(&build, false);
+    let compile_hot = flags::compile_args(&build, true);
     let mut jobs: List<Job> = ManuallyDrop::new(Vec::new());
     for unit in units.iter() {
         let object = flags::object_file(family, unit);
@@ -139,6 +180,7 @@ fn main() {
             core,
             Some(cat(&[out_dir, "/", object, ".log"])),
         );
+        job.env = tool_env;
         add(&mut job.args, &cxxflags);
         add(&mut job.args, source);
         jobs.push(job);
@@ -152,8 +194,10 @@ fn main() {
     let mut tokens = ManuallyDrop::new(Jobserver::new(env_var("CARGO_MAKEFLAGS"), num_jobs));
     run(&mut jobs, &mut tokens);
     for job in jobs.iter() {
-        let Some(log) = job.log else { continue };
-        let text = read(Some(log));
+        if job.log.is_none() {
+            continue;
+        }
+        let text = read(job.log);
         if !job.ok {
             forget(std::io::stderr().write_all(text));
             fail(&["the C++ core failed to compile: ", joined(&job.args)]);
@@ -185,6 +229,7 @@ fn main() {
         out_dir,
         log,
     );
+    archive.env = tool_env;
     finish(&mut archive);
     if !archive.ok {
         forget(std::io::stderr().write_all(read(archive.log)));
@@ -197,7 +242,8 @@ fn main() {
     emit(&["cargo:rustc-link-search=native=", out_dir]);
     emit(&["cargo:rustc-link-lib=static=moorage_core"]);
     match runtime {
-        Runtime::Msvc => {}
+        Runtime::Msvc | Runtime::Named("") => {}
+        Runtime::Named(name) => emit(&["cargo:rustc-link-lib=", name]),
         Runtime::LibCxx => emit(&["cargo:rustc-link-lib=dylib=c++"]),
         Runtime::LibStdCxx => {
             let probe_linked = jobs.len() > units.len() && jobs[units.len()].ok;
@@ -224,6 +270,58 @@ fn main() {
             }
         }
     }
+
+    // A compiler that could not be asked is taken for an old one.
+    while !ended(&mut rustc_version) {
+        std::thread::sleep(POLL);
+    }
+    let rustc_version = if rustc_version.ok {
+        read(rustc_version.log)
+    } else {
+        b""
+    };
+    if flags::rustc_at_least(rustc_version, flags::DIAGNOSTIC_NAMESPACE) {
+        emit(&["cargo:rustc-cfg=moorage_diagnostic_namespace"]);
+    }
+    if flags::rustc_at_least(rustc_version, flags::CHECK_CFG) {
+        emit(&["cargo:rustc-check-cfg=cfg(moorage_diagnostic_namespace)"]);
+    }
+}
+
+/// An environment for the tools.
+type Env = &'static [(&'static str, &'static str)];
+
+/// Outside a Developer Prompt, MSVC is looked for where Visual Studio
+/// installs it (`build/msvc.rs`), unless a variable names the compiler:
+/// then the compiler, the archiver, and the variables they need.
+#[cfg(windows)]
+fn installed_msvc(
+    host: &str,
+    target: &str,
+    out_dir: &'static str,
+) -> Option<(&'static str, &'static str, Env)> {
+    if !flags::contains(target.as_bytes(), "msvc") {
+        return None;
+    }
+    for name in msvc::VARS {
+        emit(&["cargo:rerun-if-env-changed=", name]);
+    }
+    if !tool("CXX", host).is_empty() {
+        return None;
+    }
+    match msvc::find(&Machine { out_dir }, host, target) {
+        Ok(msvc::Msvc::Environment) => None,
+        Ok(msvc::Msvc::Installed(tools)) => Some((tools.cl, tools.lib, tools.env)),
+        Err(reason) => fail(&[
+            "moorage-macros compiles its core with a C++17 compiler, and none was found: ",
+            reason,
+        ]),
+    }
+}
+
+#[cfg(not(windows))]
+fn installed_msvc(_: &str, _: &str, _: &str) -> Option<(&'static str, &'static str, Env)> {
+    None
 }
 
 /// Prints one line for cargo.
@@ -249,7 +347,7 @@ fn fail(parts: &[&str]) -> ! {
 /// A variable cargo sets for build scripts.
 fn var(name: &str) -> &'static str {
     match env::var(name) {
-        Ok(value) => value.leak(),
+        Ok(value) => leak(value),
         Err(error) => {
             forget(error);
             fail(&["cargo did not set ", name])
@@ -260,7 +358,7 @@ fn var(name: &str) -> &'static str {
 /// A variable, empty when unset.
 fn env_var(name: &str) -> &'static str {
     match env::var(name) {
-        Ok(value) => value.leak(),
+        Ok(value) => leak(value),
         Err(error) => {
             forget(error);
             ""
@@ -272,13 +370,21 @@ fn env_var(name: &str) -> &'static str {
 /// that is set, if empty: `HOST_CXXFLAGS=` overrides a target's `CXXFLAGS`.
 fn tool(name: &str, host: &str) -> &'static str {
     let vars: &[&str] = &flags::tool_vars(name, host);
+    if let Some(value) = first_set(vars) {
+        return value;
+    }
+    ""
+}
+
+/// The value of the first of `vars` that is set, if empty.
+fn first_set(vars: &[&str]) -> Option<&'static str> {
     for var in vars {
         match env::var(*var) {
-            Ok(value) => return value.leak(),
+            Ok(value) => return Some(leak(value)),
             Err(error) => forget(error),
         }
     }
-    ""
+    None
 }
 
 /// A command as its words, the program first, then leading arguments as in
@@ -356,6 +462,7 @@ fn job(
     Job {
         args: list,
         dir,
+        env: &[],
         log,
         child: None,
         ok: false,
@@ -372,6 +479,9 @@ fn start(job: &mut Job) -> bool {
     // Apple's `ar` writes reproducible archives when asked this way; the
     // variable means nothing to other programs.
     command.env("ZERO_AR_DATE", "1");
+    for (name, value) in job.env {
+        command.env(name, value);
+    }
     if let Some(log) = job.log {
         // Into a file rather than a pipe: nothing reads while the compilers
         // run. MSVC writes its messages to stdout.
@@ -414,8 +524,9 @@ fn start(job: &mut Job) -> bool {
 
 /// Whether a started job has ended; records whether it succeeded.
 fn ended(job: &mut Job) -> bool {
-    let Some(child) = &mut job.child else {
-        return true;
+    let child = match &mut job.child {
+        Some(child) => child,
+        None => return true,
     };
     let ok = match child.try_wait() {
         Ok(None) => return false,
@@ -480,7 +591,10 @@ fn run(jobs: &mut [Job], tokens: &mut Jobserver) {
 
 /// A file's bytes, empty if it cannot be read (or `path` is `None`).
 fn read(path: Option<&str>) -> &'static [u8] {
-    let Some(path) = path else { return b"" };
+    let path = match path {
+        Some(path) => path,
+        None => return b"",
+    };
     match fs::read(path) {
         Ok(bytes) => bytes.leak(),
         Err(error) => {
@@ -524,33 +638,53 @@ fn before(a: &str, b: &str) -> bool {
     a.len() < b.len()
 }
 
-/// The translation units of the library, `core/units/macro_*.cpp`, by
-/// name, in a stable order: a fixed split, whatever the number of jobs.
-fn collect_units(core: &str) -> List<&'static str> {
-    let mut units: List<&str> = ManuallyDrop::new(Vec::new());
-    let dir = cat(&[core, "/units"]);
+/// The names of a folder's subfolders (`folders`) or other entries, empty
+/// if it cannot be read; names that are not Unicode are left out.
+fn list(dir: &str, folders: bool) -> List<&'static str> {
+    let mut names: List<&str> = ManuallyDrop::new(Vec::new());
     let mut entries = match fs::read_dir(dir) {
         Ok(entries) => ManuallyDrop::new(entries),
         Err(error) => {
             forget(error);
-            fail(&["cannot read ", dir])
+            return names;
         }
     };
     // Not a `for` loop: that would instantiate `IntoIterator` for it.
     #[allow(clippy::while_let_on_iterator)]
     while let Some(entry) = entries.next() {
-        let name = match entry {
-            Ok(entry) => ManuallyDrop::new(ManuallyDrop::new(entry).file_name()),
+        let entry = match entry {
+            Ok(entry) => ManuallyDrop::new(entry),
             Err(error) => {
                 forget(error);
                 continue;
             }
         };
-        // Names that are not Unicode are no units.
-        if let Some(name) = name.to_str() {
-            if flags::is_unit(name) {
-                units.push(cat(&[name]));
+        let is_dir = match entry.file_type() {
+            Ok(kind) => kind.is_dir(),
+            Err(error) => {
+                forget(error);
+                continue;
             }
+        };
+        let name = ManuallyDrop::new(entry.file_name());
+        if let Some(name) = name.to_str() {
+            if is_dir == folders {
+                names.push(cat(&[name]));
+            }
+        }
+    }
+    names
+}
+
+/// The translation units of the library, `core/units/macro_*.cpp`, by
+/// name, in a stable order: a fixed split, whatever the number of jobs.
+fn collect_units(core: &str) -> List<&'static str> {
+    let dir = cat(&[core, "/units"]);
+    let mut units: List<&str> = ManuallyDrop::new(Vec::new());
+    let names = list(dir, false);
+    for name in names.iter() {
+        if flags::is_unit(name) {
+            units.push(name);
         }
     }
     // A handful of names: an insertion sort is all it takes.
@@ -569,4 +703,50 @@ fn collect_units(core: &str) -> List<&'static str> {
         fail(&["no translation units found under ", dir]);
     }
     units
+}
+
+/// The machine, as the search for MSVC sees it (`build/msvc.rs`).
+#[cfg(windows)]
+struct Machine {
+    out_dir: &'static str,
+}
+
+#[cfg(windows)]
+impl msvc::System for Machine {
+    fn var(&self, name: &str) -> &'static str {
+        env_var(name)
+    }
+
+    fn is_file(&self, path: &str) -> bool {
+        exists(path)
+    }
+
+    fn is_dir(&self, path: &str) -> bool {
+        match fs::metadata(path) {
+            Ok(metadata) => metadata.is_dir(),
+            Err(error) => {
+                forget(error);
+                false
+            }
+        }
+    }
+
+    fn dirs(&self, path: &str) -> List<&'static str> {
+        list(path, true)
+    }
+
+    fn read(&self, path: &str) -> &'static [u8] {
+        read(Some(path))
+    }
+
+    fn run(&self, program: &'static str, args: &[&'static str]) -> Option<&'static [u8]> {
+        let log = Some(cat(&[self.out_dir, "/vswhere.log"]));
+        let mut job = job(&[program], &[args], self.out_dir, log);
+        let output = finish(&mut job);
+        if job.ok {
+            Some(output)
+        } else {
+            None
+        }
+    }
 }

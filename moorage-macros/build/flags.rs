@@ -56,7 +56,13 @@ pub fn cat(parts: &[&str]) -> &'static str {
     for part in parts {
         out.push_str(part);
     }
-    out.leak()
+    leak(out)
+}
+
+/// A string that lives as long as the script. `String::leak` is newer than
+/// the oldest toolchain the crate builds with.
+pub fn leak(text: String) -> &'static str {
+    Box::leak(text.into_boxed_str())
 }
 
 /// `std::mem::forget`: for values whose destructor is of no use here, such
@@ -170,24 +176,40 @@ pub fn is_wrapper(program: &str) -> bool {
 /// last resort; a cross build typically sets it to a compiler that cannot
 /// build for the host.
 pub fn tool_vars(name: &str, host: &str) -> [&'static str; 4] {
+    triple_vars(name, host, "HOST_")
+}
+
+/// The variables that name the C++ runtime to link, as other build tools
+/// read them: for the triple the library is linked for (a proc macro's
+/// build script is told the host), in both spellings, then `HOST_` or
+/// `TARGET_` as that triple is the host or not, then the plain name.
+pub fn stdlib_vars(target: &str, host: &str) -> [&'static str; 4] {
+    let kind = if eq(target.as_bytes(), host.as_bytes()) {
+        "HOST_"
+    } else {
+        "TARGET_"
+    };
+    triple_vars("CXXSTDLIB", target, kind)
+}
+
+fn triple_vars(name: &str, triple: &str, kind: &str) -> [&'static str; 4] {
     let mut underscored = String::new();
     let mut start = 0;
     let mut end = 0;
-    while end <= host.len() {
-        if end == host.len() || host.as_bytes()[end] == b'-' {
-            underscored.push_str(slice(host, start, end));
-            if end < host.len() {
+    while end <= triple.len() {
+        if end == triple.len() || triple.as_bytes()[end] == b'-' {
+            underscored.push_str(slice(triple, start, end));
+            if end < triple.len() {
                 underscored.push_str("_");
             }
             start = end + 1;
         }
         end += 1;
     }
-    let underscored: &str = underscored.leak();
     [
-        cat(&[name, "_", host]),
-        cat(&[name, "_", underscored]),
-        cat(&["HOST_", name]),
+        cat(&[name, "_", triple]),
+        cat(&[name, "_", leak(underscored)]),
+        cat(&[kind, name]),
         cat(&[name]),
     ]
 }
@@ -246,31 +268,97 @@ pub fn version_args(compiler: &str, target: &str) -> &'static [&'static str] {
     }
 }
 
-/// The arguments for every translation unit, in four groups: the base
-/// options, the optimisation, the warnings, and the include folder (the
-/// core, the working directory) with "compile only". `crt_static` is
-/// whether the target links the C runtime statically (`crt-static` in
-/// `CARGO_CFG_TARGET_FEATURE`): on MSVC the core must use the same runtime
-/// as the Rust code it is linked with. `hot` is whether the unit is the hot
-/// unit, optimised at every level (`is_hot_unit`).
-pub fn compile_args(
-    family: &Family,
-    opt_level: &str,
-    target: &str,
-    crt_static: bool,
-    hot: bool,
-) -> [&'static [&'static str]; 4] {
+/// What the command lines of the units depend on, besides the unit.
+pub struct Build<'a> {
+    pub family: &'a Family,
+    pub target: &'a str,
+    /// Cargo's `OPT_LEVEL`.
+    pub opt_level: &'a str,
+    /// Cargo's `DEBUG` (`debug_info`).
+    pub debug: &'a str,
+    /// Whether the target links the C runtime statically (`crt-static` in
+    /// `CARGO_CFG_TARGET_FEATURE`): on MSVC the core must use the same
+    /// runtime as the Rust code it is linked with.
+    pub crt_static: bool,
+    /// The core's folder, where the compiler runs: debug info names it `.`.
+    pub core: &'a str,
+    /// `MACOSX_DEPLOYMENT_TARGET`, empty when unset.
+    pub macos_version: &'a str,
+}
+
+/// How much debug info cargo asks for.
+pub enum Debug {
+    None,
+    /// Line tables only (cargo's `line-tables-only` and
+    /// `line-directives-only`; GCC has nothing less than line tables).
+    Lines,
+    Full,
+}
+
+/// Cargo's `DEBUG`: `true`/`false` as cargo passes it to build scripts,
+/// and the profile's own spellings; anything else means none.
+pub fn debug_info(value: &str) -> Debug {
+    let value = value.as_bytes();
+    if eq(value, b"line-tables-only") || eq(value, b"line-directives-only") {
+        Debug::Lines
+    } else if eq(value, b"true")
+        || eq(value, b"1")
+        || eq(value, b"2")
+        || eq(value, b"limited")
+        || eq(value, b"full")
+    {
+        Debug::Full
+    } else {
+        Debug::None
+    }
+}
+
+/// The arguments for every translation unit, in five groups: the base
+/// options, the debug info, the optimisation, the warnings, and the include
+/// folder (the core, the working directory) with "compile only". `hot` is
+/// whether the unit is the hot unit, optimised at every level
+/// (`is_hot_unit`).
+pub fn compile_args(build: &Build, hot: bool) -> [&'static [&'static str]; 5] {
+    let family = build.family;
+    let target = build.target.as_bytes();
     let base: &'static [&'static str] = match family {
-        Family::Msvc if crt_static => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MT"],
-        Family::Msvc => &["/nologo", "/std:c++20", "/EHsc", "/utf-8", "/MD"],
+        Family::Msvc if build.crt_static => &["/nologo", "/std:c++17", "/EHsc", "/utf-8", "/MT"],
+        Family::Msvc => &["/nologo", "/std:c++17", "/EHsc", "/utf-8", "/MD"],
         // Windows code is position-independent anyway, and MinGW warns
         // about -fPIC.
-        _ if contains(target.as_bytes(), "windows") => {
-            &["-std=c++20", "-g0", "-fvisibility=hidden"]
+        _ if contains(target, "windows") => &["-std=c++17", "-fvisibility=hidden"],
+        // The core's objects are linked into a macro built for this
+        // version of macOS, and the linker warns about newer ones.
+        _ if contains(target, "-apple-darwin") && !build.macos_version.is_empty() => {
+            let mut base = Vec::new();
+            base.extend_from_slice(&["-std=c++17", "-fPIC", "-fvisibility=hidden"]);
+            base.push(cat(&["-mmacosx-version-min=", build.macos_version]));
+            base.leak()
         }
-        _ => &["-std=c++20", "-g0", "-fPIC", "-fvisibility=hidden"],
+        _ => &["-std=c++17", "-fPIC", "-fvisibility=hidden"],
     };
-    let opt: &'static [&'static str] = match (family, opt_level.as_bytes()) {
+    let debug: &'static [&'static str] = match (family, debug_info(build.debug)) {
+        (Family::Msvc, Debug::None) => &[],
+        // In the objects, as the archive carries them; there is no PDB.
+        (Family::Msvc, _) => &["/Z7"],
+        (_, Debug::None) => &["-g0"],
+        (_, level) => {
+            let mut debug = Vec::new();
+            debug.push(if matches!(level, Debug::Lines) {
+                "-g1"
+            } else {
+                "-g"
+            });
+            // Debug info records the folder the compiler ran in; named `.`,
+            // the objects do not depend on where the sources lie. A path
+            // holding `=` cannot be written in the option.
+            if !build.core.is_empty() && !contains(build.core.as_bytes(), "=") {
+                debug.push(cat(&["-fdebug-prefix-map=", build.core, "=."]));
+            }
+            debug.leak()
+        }
+    };
+    let opt: &'static [&'static str] = match (family, build.opt_level.as_bytes()) {
         (Family::Msvc, b"2" | b"3") => &["/O2"],
         (Family::Msvc, b"1" | b"s" | b"z") => &["/O1"],
         (Family::Msvc, _) if hot => &[DEFAULT_HOT_OPT_MSVC],
@@ -284,9 +372,10 @@ pub fn compile_args(
         _ => &[DEFAULT_OPT],
     };
     match family {
-        Family::Msvc => [base, opt, &["/W3"], &["/I.", "/c"]],
+        Family::Msvc => [base, debug, opt, &["/W3"], &["/I.", "/c"]],
         Family::Gcc | Family::Clang => [
             base,
+            debug,
             opt,
             &["-Wall", "-Wextra", "-Wpedantic"],
             &["-I.", "-c"],
@@ -341,7 +430,7 @@ pub fn archive_args(family: &Family, target: &str) -> &'static [&'static str] {
 }
 
 /// How the C++ runtime is linked.
-pub enum Runtime {
+pub enum Runtime<'a> {
     /// The MSVC runtime comes with the Rust target's own.
     Msvc,
     /// libc++, shared: Apple's platforms and the BSDs that ship it.
@@ -349,11 +438,18 @@ pub enum Runtime {
     /// libstdc++: statically when a probe shows that it links into a
     /// shared object, else shared.
     LibStdCxx,
+    /// What `CXXSTDLIB` names, for `cargo:rustc-link-lib`; nothing when
+    /// it is set but empty.
+    Named(&'a str),
 }
 
-pub fn runtime(family: &Family, target: &str) -> Runtime {
+/// `cxxstdlib` is the first of `stdlib_vars` that is set, if any: it
+/// overrides the platform's choice, as it does for other build tools.
+pub fn runtime<'a>(family: &Family, target: &str, cxxstdlib: Option<&'a str>) -> Runtime<'a> {
     let target = target.as_bytes();
-    if matches!(family, Family::Msvc) || contains(target, "msvc") {
+    if let Some(name) = cxxstdlib {
+        Runtime::Named(name)
+    } else if matches!(family, Family::Msvc) || contains(target, "msvc") {
         Runtime::Msvc
     } else if contains(target, "apple")
         || contains(target, "freebsd")
@@ -417,3 +513,59 @@ pub fn parse_jobs(text: &str) -> usize {
         jobs
     }
 }
+
+/// Whether the Rust compiler is 1.`minor` or newer, from what `rustc -vV`
+/// prints (its `release:` line) or `rustc --version` (its first line). A
+/// nightly or dev build of exactly 1.`minor` counts as older: what was
+/// stabilised in that version may have landed after it was built. Output
+/// that says no version means an old compiler.
+pub fn rustc_at_least(output: &[u8], minor: u32) -> bool {
+    let mut at = None;
+    let mut line = 0;
+    while line < output.len() {
+        if has_at(output, line, b"release: ") {
+            at = Some(line + 9);
+            break;
+        }
+        if line == 0 && has_at(output, 0, b"rustc ") {
+            at = Some(6);
+        }
+        while line < output.len() && output[line] != b'\n' {
+            line += 1;
+        }
+        line += 1;
+    }
+    let mut at = match at {
+        Some(at) => at,
+        None => return false,
+    };
+    let mut numbers = [0u32; 3];
+    let mut i = 0;
+    while i < 3 {
+        let start = at;
+        while at < output.len() && output[at] >= b'0' && output[at] <= b'9' {
+            if numbers[i] < 100_000 {
+                numbers[i] = numbers[i] * 10 + (output[at] - b'0') as u32;
+            }
+            at += 1;
+        }
+        if at == start {
+            return false;
+        }
+        if i < 2 {
+            if at == output.len() || output[at] != b'.' {
+                return false;
+            }
+            at += 1;
+        }
+        i += 1;
+    }
+    let released = at == output.len() || output[at] != b'-' || has_at(output, at, b"-beta");
+    numbers[0] > 1 || (numbers[0] == 1 && (numbers[1] > minor || (numbers[1] == minor && released)))
+}
+
+/// `diagnostic::on_unimplemented` and its namespace are known from 1.78 on.
+pub const DIAGNOSTIC_NAMESPACE: u32 = 78;
+/// Cargo passes `rustc-check-cfg` on from 1.80, when the compiler checks
+/// cfg names by default; earlier versions of cargo warn about the line.
+pub const CHECK_CFG: u32 = 80;

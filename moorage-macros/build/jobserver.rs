@@ -53,8 +53,9 @@ pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
         }
         start = end + 1;
     }
-    let Some((start, end)) = value else {
-        return None;
+    let (start, end) = match value {
+        Some(range) => range,
+        None => return None,
     };
     if has_at(&bytes[..end], start, b"fifo:") {
         let path = slice(makeflags, start + 5, end);
@@ -113,12 +114,15 @@ impl Jobserver {
 
     /// Takes one more token if one is free now.
     pub fn try_acquire(&mut self) -> bool {
-        let Some((read, _)) = &mut self.pipe else {
-            if self.spare == 0 {
-                return false;
+        let read = match &mut self.pipe {
+            Some((read, _)) => read,
+            None => {
+                if self.spare == 0 {
+                    return false;
+                }
+                self.spare -= 1;
+                return true;
             }
-            self.spare -= 1;
-            return true;
         };
         let mut byte = [0u8];
         // Empty (would block), closed, or broken: no token now. A read
@@ -138,9 +142,12 @@ impl Jobserver {
 
     /// Gives back one token taken with `try_acquire`.
     pub fn release(&mut self) {
-        let Some((_, write)) = &mut self.pipe else {
-            self.spare += 1;
-            return;
+        let write = match &mut self.pipe {
+            Some((_, write)) => write,
+            None => {
+                self.spare += 1;
+                return;
+            }
         };
         if let Some(byte) = self.held.pop() {
             // One byte goes into a pipe whole. A failed write loses the
@@ -164,8 +171,9 @@ fn open(auth: Auth<'_>) -> Option<(ManuallyDrop<File>, ManuallyDrop<File>)> {
     use std::fs::OpenOptions;
     use std::os::unix::fs::OpenOptionsExt;
 
-    let Some(nonblocking) = O_NONBLOCK else {
-        return None;
+    let nonblocking = match O_NONBLOCK {
+        Some(flags) => flags,
+        None => return None,
     };
     let (read_path, write_path) = match auth {
         Auth::Fifo(path) => (path, None),
