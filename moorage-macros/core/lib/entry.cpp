@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/fault.h"
-#include "projection/mod.h"
 #include "pinned_drop/mod.h"
+#include "projection/mod.h"
 #include "token/error.h"
 #include "token/wire.h"
 
@@ -31,7 +31,8 @@ namespace {
 TokenStream internal_error(Str what) {
   String text("internal error in moorage: ");
   text += what;
-  return Error::at(token::call_site, moorage::move(text)).to_compile_error();
+  // The input is not known to be an item that only a module holds.
+  return Error::at(token::call_site, moorage::move(text)).to_compile_error_anywhere();
 }
 
 TokenStream dispatch(std::uint32_t entry, Vec<TokenStream> streams) {
@@ -56,7 +57,7 @@ TokenStream dispatch(std::uint32_t entry, Vec<TokenStream> streams) {
 TokenStream run(std::uint32_t entry, const std::uint8_t* request, std::size_t request_len) {
   try {
     auto streams = token::wire::decode_request(request, request_len);
-    if (!streams) return streams.error().to_compile_error();
+    if (!streams) return streams.error().to_compile_error_anywhere();
     return dispatch(entry, *moorage::move(streams));
   } catch (const InternalFault& fault) {
     return internal_error(fault.what);

@@ -19,18 +19,19 @@ using token::TokenTree;
 namespace {
 
 // `{krate}::__private::PinnedDrop`. The user's own path keeps its spans
-// (a `$crate` means what it means only at its own span); the rest stands at
+// (a `$crate` means what it means only at its own span); the rest, the
+// default path included, stands at
 // the user's `PinnedDrop`, so that the compiler's complaints about the impl
 // point there, with each `::` resolved at the mixed site, where a leading
 // `::` names a crate in every edition.
 TokenStream expand_trait_path(const TokenStream& krate, SpanId span) {
   TokenStream path;
   for (const TokenTree& tree : krate) {
-    if (tree.origin() != 0) {
+    if (tree.span() != token::call_site) {
       path.push_back(tree);
     } else {
-      path.push_back(tree.with_span(tree.is_punct(':') ? token::resolved_at_mixed_site(span)
-                                                        : span));
+      path.push_back(
+          tree.with_span(tree.is_punct(':') ? token::resolved_at_mixed_site(span) : span));
     }
   }
   quote::append_spanned(path, "::__private::PinnedDrop", span);

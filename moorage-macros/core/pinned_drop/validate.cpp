@@ -76,8 +76,8 @@ bool is_path_type(const Node& ty) {
   if (first == nullptr) return false;
   if (first->is_punct('<')) return true;  // qualified: `<T as Tr>::Out`
   if (first->is_punct(':')) return true;  // `::a::B`
-  for (const Str keyword : {Str("dyn"), Str("impl"), Str("fn"), Str("unsafe"), Str("extern"),
-                            Str("for"), Str("_")}) {
+  for (const Str keyword :
+       {Str("dyn"), Str("impl"), Str("fn"), Str("unsafe"), Str("extern"), Str("for"), Str("_")}) {
     if (first->is_ident(keyword)) return false;
   }
   if (!first->is_ident()) return false;

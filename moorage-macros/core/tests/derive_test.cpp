@@ -32,50 +32,37 @@ bool starts_with(const Expansion& e, Str prefix) {
   return e.text().view().starts_with(compact(prefix));
 }
 
-constexpr Str global_lints =
-    "#[allow(box_pointers)] #[allow(deprecated)] #[allow(explicit_outlives_requirements)]"
-    "#[allow(single_use_lifetimes)] #[allow(unreachable_pub)] "
-    "#[allow(unused_tuple_struct_fields)]"
-    "#[allow(clippy::unknown_clippy_lints)] #[allow(clippy::pattern_type_mismatch)]"
-    "#[allow(clippy::redundant_pub_crate)] #[allow(clippy::type_repetition_in_bounds)]";
+constexpr Str allowed_lints =
+    "#[allow(box_pointers, dead_code, deprecated, drop_bounds, explicit_outlives_requirements,"
+    "missing_debug_implementations, nonstandard_style, single_use_lifetimes, unreachable_pub,"
+    "unused_qualifications, unused_tuple_struct_fields, variant_size_differences,"
+    "clippy::drop_bounds, clippy::large_enum_variant, clippy::missing_const_for_fn,"
+    "clippy::missing_docs_in_private_items, clippy::missing_inline_in_public_items,"
+    "clippy::mut_mut, clippy::pattern_type_mismatch, clippy::redundant_pub_crate,"
+    "clippy::ref_option_ref, clippy::semicolon_if_nothing_returned,"
+    "clippy::type_repetition_in_bounds, clippy::use_self, clippy::used_underscore_binding)]";
 
 TEST(Derive, OutputAssemblyAndLintLists) {
-  // Nothing named: the output is the wrapper constant alone. No item in it
-  // names the runtime through an alias; every path to it is absolute.
-  const String wrapper = String(global_lints) +
-                         "#[allow(unused_qualifications)] "
-                         "#[allow(clippy::semicolon_if_nothing_returned)]"
-                         "#[allow(clippy::use_self)] #[allow(clippy::used_underscore_binding)]"
-                         "const _: () = { #[allow(dead_code)] #[allow(clippy::mut_mut)]";
+  // Nothing named: the output is the wrapper constant alone, under one list
+  // of allowances. No item in it names the runtime through an alias; every
+  // path is absolute.
   const Expansion plain = expand_moorage("", "struct S { a: u8 }");
-  EXPECT_TRUE(starts_with(plain, wrapper)) << plain.text();
+  EXPECT_TRUE(starts_with(plain, String(allowed_lints) + "const _: () = { struct __SProjection"))
+      << plain.text();
   EXPECT_TRUE(plain.text().view().ends_with("}};")) << plain.text();
-  expect_lacks(plain, {"extern crate", "_moorage::"});
+  expect_lacks(plain, {"extern crate", "_moorage::", "#[allow(dead_code)]"});
 
-  // A named type comes first, with the global list before its own.
-  const Expansion named = expand_moorage("project = P", "struct S { a: u8 }");
-  EXPECT_TRUE(starts_with(named, String(global_lints) +
-                                     "#[allow(dead_code)] #[allow(clippy::mut_mut)]"
-                                     "#[allow(clippy::missing_docs_in_private_items)] struct P"))
-      << named.text();
-  expect_contains(
-      expand_moorage("project_ref = R", "struct S { a: u8 }"),
-      {String(global_lints) + "#[allow(dead_code)] #[allow(clippy::ref_option_ref)]"
-                              "#[allow(clippy::missing_docs_in_private_items)] struct R"});
-
-  expect_contains(
-      expand_moorage("project_replace = O", "enum E { A(u8) }"),
-      {String(global_lints) +
-       "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)]"
-       "#[allow(variant_size_differences)] #[allow(clippy::large_enum_variant)] enum O"});
-  expect_contains(expand_moorage("project_replace = O", "struct S { a: u8 }"),
-                  {String(global_lints) +
-                   "#[allow(dead_code)] #[allow(clippy::missing_docs_in_private_items)] struct O"});
-  // Unnamed, the owned type stays inside without the global list.
+  // A named type comes first, with the list of its own.
+  for (const char* args : {"project = P", "project_ref = P", "project_replace = P"}) {
+    SCOPED_TRACE(args);
+    EXPECT_TRUE(starts_with(expand_moorage(args, "struct S { a: u8 }"),
+                            String(allowed_lints) + "struct P"));
+    EXPECT_TRUE(
+        starts_with(expand_moorage(args, "enum E { A(u8) }"), String(allowed_lints) + "enum P"));
+  }
+  // Unnamed, the owned type stays inside without a list.
   expect_contains(expand_moorage("project_replace", "struct S { a: u8 }"),
-                  {"const _: () = { #[allow(dead_code)] #[allow(clippy::mut_mut)]",
-                   "&'pin (u8), } #[allow(dead_code)] "
-                   "#[allow(clippy::missing_docs_in_private_items)] struct __SProjectionOwned"});
+                  {"&'pin (u8), } struct __SProjectionOwned { a: u8, }"});
 }
 
 TEST(Derive, StructProjections) {
@@ -84,35 +71,58 @@ TEST(Derive, StructProjections) {
                    "struct __SProjectionRef<'pin, T> where T: Copy, S<T>: 'pin { a: &'pin (T), }"});
   expect_contains(expand_moorage("project_replace", "struct S<T> where T: Copy { a: T }"),
                   {"struct __SProjectionOwned<T> where T: Copy { a: T, }"});
+  // The fields are reached through the value: no binding per field.
   expect_contains(
       expand_moorage("", "struct S<A, B>(#[pin] A, B);"),
-      {"struct __SProjection<'pin, A, B>(::moorage::__private::Pin<&'pin mut (A)>, &'pin mut (B),) "
+      {"struct __SProjection<'pin, A, B>(::core::pin::Pin<&'pin mut (A)>, &'pin mut (B),) "
        "where S<A, B>: 'pin;",
-       "let Self(__0, __1,) = ::moorage::__private::Pin::get_unchecked_mut(self); "
-       "__SProjection(::moorage::__private::Pin::new_unchecked(__0), __1,)"});
-  expect_contains(
-      expand_moorage("", "struct S { a: A, #[pin] b: B }"),
-      {"{ a: &'pin mut (A), b: ::moorage::__private::Pin<&'pin mut (B)>, }",
-       "{ a: &'pin (A), b: ::moorage::__private::Pin<&'pin (B)>, }",
-       "let Self { a: __0, b: __1, } = ::moorage::__private::Pin::get_ref(self); "
-       "__SProjectionRef { a: __0, b: ::moorage::__private::Pin::new_unchecked(__1), }"});
+       "let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self); "
+       "__SProjection(::core::pin::Pin::new_unchecked(&mut __moorage_this.0), "
+       "&mut __moorage_this.1,)"});
+  expect_contains(expand_moorage("", "struct S { a: A, #[pin] b: B }"),
+                  {"{ a: &'pin mut (A), b: ::core::pin::Pin<&'pin mut (B)>, }",
+                   "{ a: &'pin (A), b: ::core::pin::Pin<&'pin (B)>, }",
+                   "let __moorage_this = ::core::pin::Pin::get_ref(self); "
+                   "__SProjectionRef { a: &__moorage_this.a, "
+                   "b: ::core::pin::Pin::new_unchecked(&__moorage_this.b), }"});
   // Field visibilities stay; the type's `pub` is lowered.
   expect_contains(expand_moorage("", "pub struct S { pub a: u8, pub(crate) b: u8 }"),
                   {"pub(crate) struct __SProjection<'pin> where S: 'pin { pub a: &'pin mut (u8), "
                    "pub(crate) b: &'pin mut (u8), }"});
-  // Raw field names bind as they are written.
-  expect_contains(
-      expand_moorage("", "struct S { r#type: u8 }"),
-      {"let Self { r#type: __0, } = ::moorage::__private::Pin::get_unchecked_mut(self); "
-       "__SProjection { r#type: __0, }"});
+  // Raw field names are reached as they are written.
+  expect_contains(expand_moorage("", "struct S { r#type: u8 }"),
+                  {"__SProjection { r#type: &mut __moorage_this.r#type, }"});
   // `Self` in a field type names the type.
   expect_contains(expand_moorage("", "struct List<T> { #[pin] next: Option<Box<Self>> }"),
-                  {"next: ::moorage::__private::Pin<&'pin mut (Option<Box<List<T>>>)>,",
+                  {"next: ::core::pin::Pin<&'pin mut (Option<Box<List<T>>>)>,",
                    "__field0: Option<Box<List<T>>>,"});
   // Raw type names give plain generated names.
   expect_contains(expand_moorage("", "struct r#Foo { a: u8 }"),
                   {"struct __FooProjection<'pin> where r#Foo: 'pin", "struct __Foo<'pin>",
                    "trait FooMustNotImplDrop {}", "impl FooMustNotImplDrop for r#Foo {}"});
+}
+
+TEST(Derive, GeneratedNamesAreNoNamesOfTheInput) {
+  // An item the generated code declares takes a name no identifier of the
+  // input has (the type, its attributes, its arguments), so that it can
+  // neither capture a path the user wrote nor collide with a parameter or
+  // a name the user chose; the names of locals and bindings come from a
+  // prefix no identifier of the input starts with.
+  expect_contains(
+      expand_moorage("", "struct S<__SProjection> { a: __SProjectionRef, b: __S<__SProjection> }"),
+      {"struct __SProjection_<'pin, __SProjection>", "struct __SProjectionRef_<'pin,",
+       "-> __SProjection_<'pin, __SProjection>", "struct __S_<'pin, __SProjection>"});
+  expect_contains(expand_moorage("project = __S", "struct S { #[pin] a: SMustNotImplDrop }"),
+                  {"struct __S<'pin>", "struct __S_<'pin>", "trait SMustNotImplDrop_ {}"});
+  expect_contains(
+      expand_moorage("project_replace", "struct S<const __moorage_this: usize> { a: [u8; N] }"),
+      {"let __moorage__this: *mut Self", "struct __moorage__Overwrite<T>",
+       "fn __assert_not_repr_packed<const __moorage_this: usize>(__moorage__this: "
+       "&S<__moorage_this>)"});
+  expect_contains(expand_moorage("", "struct S { a: [u8; __assert_not_repr_packed] }"),
+                  {"fn __assert_not_repr_packed_("});
+  expect_contains(expand_moorage("project = P", "enum E { A(u8), B { __moorage_0: u8 } }"),
+                  {"Self::A(__moorage__0,) => P::A(__moorage__0,),"});
 }
 
 TEST(Derive, FieldTypesKeepTheirMeaningBehindTheProjectionsReferences) {
@@ -147,14 +157,12 @@ TEST(Derive, FieldTypesKeepTheirMeaningBehindTheProjectionsReferences) {
       // The owned projection needs a sized last field.
       const bool sized = Str(c.ty) != "dyn Tr";
       const Expansion e = expand_moorage(sized ? "project_replace" : "", item);
-      const String mut_field =
-          pinned ? String("g: ::moorage::__private::Pin<&'pin mut ") + c.behind + ">,"
-                 : String("g: &'pin mut ") + c.behind + ",";
-      const String ref_field = pinned
-                                   ? String("g: ::moorage::__private::Pin<&'pin ") + c.behind + ">,"
-                                   : String("g: &'pin ") + c.behind + ",";
+      const String mut_field = pinned ? String("g: ::core::pin::Pin<&'pin mut ") + c.behind + ">,"
+                                      : String("g: &'pin mut ") + c.behind + ",";
+      const String ref_field = pinned ? String("g: ::core::pin::Pin<&'pin ") + c.behind + ">,"
+                                      : String("g: &'pin ") + c.behind + ",";
       // The owned projection and the `Unpin` witness hold the type as it is.
-      const String owned = pinned ? String("g: ::moorage::__private::PhantomData<") + c.ty + ">,"
+      const String owned = pinned ? String("g: ::core::marker::PhantomData<") + c.ty + ">,"
                                   : String("g: ") + c.ty + ",";
       expect_contains(e, {mut_field, ref_field});
       if (sized) expect_contains(e, {owned});
@@ -167,11 +175,10 @@ TEST(Derive, TheLifetimeAvoidsTheUsersLifetimes) {
   expect_contains(
       expand_moorage("", "struct S<'pin, T> { a: &'pin T }"),
       {"struct __SProjection<'pin_, 'pin, T> where S<'pin, T>: 'pin_ { a: &'pin_ mut (&'pin T), }",
-       "fn project<'pin_>(self: ::moorage::__private::Pin<&'pin_ mut Self>,) -> "
+       "fn project<'pin_>(self: ::core::pin::Pin<&'pin_ mut Self>) -> "
        "__SProjection<'pin_, 'pin, T>",
        "struct __S<'pin_, 'pin, T> { __moorage_use_generics: "
-       "::moorage::__private::AlwaysUnpin<'pin_, (::moorage::__private::PhantomData<T>)>, "
-       "__lifetime0: &'pin (), }"});
+       "::core::marker::PhantomData<(&'pin_ (), *const T)>, __lifetime0: &'pin (), }"});
   // A binder in a field's type would be shadowed by the projection's own
   // lifetime, which is an error.
   expect_contains(expand_moorage("", "struct S { f: for<'pin> fn(&'pin u8) }"),
@@ -183,29 +190,30 @@ TEST(Derive, EnumProjections) {
   // Without names: no projection enum and no methods.
   const Expansion unnamed = expand_moorage("", "enum E<T> { A(#[pin] T, u8), B }");
   expect_contains(unnamed, {"impl<T> E<T> { }", "__field0: T,"});
-  expect_lacks(unnamed, {"enum", "fn project"});
+  expect_lacks(unnamed, {"Projection", "fn project"});
+  // A variant's fields bind by position, from a prefix of their own.
   expect_contains(
       expand_moorage("project = P", "enum E<T> { A(#[pin] T, u8), B }"),
-      {"enum P<'pin, T> where E<T>: 'pin { A(::moorage::__private::Pin<&'pin mut (T)>, "
+      {"enum P<'pin, T> where E<T>: 'pin { A(::core::pin::Pin<&'pin mut (T)>, "
        "&'pin mut (u8),), B, }",
-       "match ::moorage::__private::Pin::get_unchecked_mut(self) { Self::A(__0, __1,) => "
-       "P::A(::moorage::__private::Pin::new_unchecked(__0), __1,), Self::B => P::B, }",
-       "impl<T> E<T> { #[allow(dead_code)] #[inline] fn project<'pin>"});
+       "match ::core::pin::Pin::get_unchecked_mut(self) { Self::A(__moorage_0, __moorage_1,) => "
+       "P::A(::core::pin::Pin::new_unchecked(__moorage_0), __moorage_1,), Self::B => P::B, }",
+       "impl<T> E<T> { #[inline] fn project<'pin>"});
   expect_contains(
       expand_moorage("project_ref = R", "enum E { A { #[pin] a: u8, b: u8 } }"),
-      {"enum R<'pin> where E: 'pin { A { a: ::moorage::__private::Pin<&'pin (u8)>, "
-       "b: &'pin (u8), }, }",
-       "match ::moorage::__private::Pin::get_ref(self) { Self::A { a: __0, b: __1, } => "
-       "R::A { a: ::moorage::__private::Pin::new_unchecked(__0), b: __1, }, }"});
+      {"enum R<'pin> where E: 'pin { A { a: ::core::pin::Pin<&'pin (u8)>, b: &'pin (u8), }, }",
+       "match ::core::pin::Pin::get_ref(self) { Self::A { a: __moorage_0, b: __moorage_1, } => "
+       "R::A { a: ::core::pin::Pin::new_unchecked(__moorage_0), b: __moorage_1, }, }"});
   expect_contains(
       expand_moorage("project_replace = O", "enum E { A { #[pin] a: u8, b: u8 }, B {}, C(), D }"),
-      {"enum O { A { a: ::moorage::__private::PhantomData<u8>, b: u8, }, B {}, C(), D, }",
-       "match &mut *__self_ptr {", "Self::D => { let __result = O::D; {} __result }",
-       "Self::B {} => { let __result = O::B {}; {} __result }",
-       "Self::C() => { let __result = O::C(); {} __result }",
-       "Self::A { a: __0, b: __1, } => { let __result = O::A { a: "
-       "::moorage::__private::PhantomData, b: ::moorage::__private::ptr::read(__1), }; "
-       "{ let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0); } __result }"});
+      {"enum O { A { a: ::core::marker::PhantomData<u8>, b: u8, }, B {}, C(), D, }",
+       "match &mut *__moorage_this {",
+       "Self::D => { let __moorage_result = O::D; {} __moorage_result }",
+       "Self::B {} => { let __moorage_result = O::B {}; {} __moorage_result }",
+       "Self::C() => { let __moorage_result = O::C(); {} __moorage_result }",
+       "Self::A { a: __moorage_0, b: __moorage_1, } => { let __moorage_result = O::A { a: "
+       "::core::marker::PhantomData, b: ::core::ptr::read(__moorage_1), }; { let "
+       "__moorage_guard = __moorage_DropInPlace(__moorage_0); } __moorage_result }"});
   // Fields of all variants are numbered in one sequence.
   expect_contains(expand_moorage("", "enum E { A(#[pin] u8), B { #[pin] b: u16, #[pin] c: u32 } }"),
                   {"__field0: u8, __field1: u16, __field2: u32, }"});
@@ -216,106 +224,145 @@ TEST(Derive, EnumProjections) {
 TEST(Derive, ProjectionMethods) {
   expect_contains(expand_moorage("", "struct S<'a, T: Clone> where T: Copy { a: &'a T }"),
                   {"impl<'a, T: Clone> S<'a, T> where T: Copy {",
-                   "#[allow(dead_code)] #[inline] fn project<'pin>(self: "
-                   "::moorage::__private::Pin<&'pin mut Self>,) -> __SProjection<'pin, 'a, T> { "
-                   "unsafe {",
-                   "#[allow(dead_code)] #[allow(clippy::missing_const_for_fn)] #[inline] fn "
-                   "project_ref<'pin>(self: ::moorage::__private::Pin<&'pin Self>,) -> "
+                   "#[inline] fn project<'pin>(self: ::core::pin::Pin<&'pin mut Self>) -> "
+                   "__SProjection<'pin, 'a, T> { unsafe {",
+                   "#[inline] fn project_ref<'pin>(self: ::core::pin::Pin<&'pin Self>) -> "
                    "__SProjectionRef<'pin, 'a, T> { unsafe {"});
   expect_contains(expand_moorage("project = P", "enum E { A(u8) }"),
-                  {"impl E { #[allow(dead_code)] #[inline] fn project<'pin>"});
+                  {"impl E { #[inline] fn project<'pin>"});
   expect_contains(expand_moorage("", "pub struct S { a: u8 }"),
                   {"pub(crate) fn project<'pin>", "pub(crate) fn project_ref<'pin>"});
 }
 
 TEST(Derive, OwnedProjectionAndReplacement) {
+  // The guards are types of the method's own: no path the user controls
+  // decides what they do.
   expect_contains(
       expand_moorage("project_replace", "struct S { a: A, #[pin] b: B, #[pin] c: C }"),
-      {"struct __SProjectionOwned { a: A, b: ::moorage::__private::PhantomData<B>, "
-       "c: ::moorage::__private::PhantomData<C>, }",
-       "#[allow(dead_code)] #[inline] fn project_replace(self: ::moorage::__private::Pin<&mut "
-       "Self>, __replacement: Self,) -> __SProjectionOwned {"
-       "unsafe { let __self_ptr: *mut Self = ::moorage::__private::Pin::get_unchecked_mut(self);"
-       "let __guard = ::moorage::__private::UnsafeOverwriteGuard::new(__self_ptr, __replacement,);"
-       "let Self { a: __0, b: __1, c: __2, } = &mut *__self_ptr;"
-       "let __result = __SProjectionOwned { a: ::moorage::__private::ptr::read(__0), "
-       "b: ::moorage::__private::PhantomData, c: ::moorage::__private::PhantomData, };"
+      {"struct __SProjectionOwned { a: A, b: ::core::marker::PhantomData<B>, "
+       "c: ::core::marker::PhantomData<C>, }",
+       "#[inline] fn project_replace(self: ::core::pin::Pin<&mut Self>, __moorage_replacement: "
+       "Self) -> __SProjectionOwned {"
+       "struct __moorage_Overwrite<T>(*mut T, ::core::mem::ManuallyDrop<T>);"
+       "impl<T> ::core::ops::Drop for __moorage_Overwrite<T> { fn drop(&mut self) { unsafe { "
+       "::core::ptr::write(self.0, ::core::mem::ManuallyDrop::take(&mut self.1)); } } }"
+       "struct __moorage_DropInPlace<T: ?::core::marker::Sized>(*mut T);"
+       "impl<T: ?::core::marker::Sized> ::core::ops::Drop for __moorage_DropInPlace<T> { "
+       "fn drop(&mut self) { unsafe { ::core::ptr::drop_in_place(self.0); } } }"
+       "unsafe { let __moorage_this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);"
+       "let __moorage_guard = __moorage_Overwrite(__moorage_this, "
+       "::core::mem::ManuallyDrop::new(__moorage_replacement));"
+       "let __moorage_result = __SProjectionOwned { a: ::core::ptr::read(&mut "
+       "(*__moorage_this).a), b: ::core::marker::PhantomData, c: ::core::marker::PhantomData, };"
        // The pinned fields are dropped in place in declaration order: the
        // guards go out of scope last one first.
-       "{ let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__2);"
-       "let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__1); } __result } }"});
+       "{ let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).c);"
+       "let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).b); } "
+       "__moorage_result } }"});
   expect_contains(expand_moorage("project_replace", "struct S(#[pin] A, B);"),
-                  {"let __result = __SProjectionOwned(::moorage::__private::PhantomData, "
-                   "::moorage::__private::ptr::read(__1),);",
-                   "{ let __guard = ::moorage::__private::UnsafeDropInPlaceGuard::new(__0); }"});
-  expect_contains(expand_moorage("project_replace", "struct S { a: u8 }"), {"; {} __result"});
+                  {"let __moorage_result = __SProjectionOwned(::core::marker::PhantomData, "
+                   "::core::ptr::read(&mut (*__moorage_this).1),);",
+                   "{ let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).0); }"});
+  expect_contains(expand_moorage("project_replace", "struct S { a: u8 }"),
+                  {"; {} __moorage_result"});
   // A last field that is sized after all.
   expect_contains(expand_moorage("project_replace", "struct S<T> { a: [T; 2], b: Box<dyn Tr> }"),
                   {"struct __SProjectionOwned<T> { a: [T; 2], b: Box<dyn Tr>, }"});
 }
 
 TEST(Derive, UnpinImplementations) {
+  // Every bound names the core library's items and the witness alone, and
+  // every impl of the runtime's trait defines its hidden constant.
   expect_contains(
       expand_moorage("", "pub struct Foo<'a, T: Clone, U> { #[pin] a: T, b: &'a U }"),
-      {"#[allow(missing_debug_implementations)] pub struct __Foo<'pin, 'a, T: Clone, U> {"
-       "__moorage_use_generics: ::moorage::__private::AlwaysUnpin<'pin, "
-       "(::moorage::__private::PhantomData<T>, ::moorage::__private::PhantomData<U>)>,"
+      {"pub struct __Foo<'pin, 'a, T: Clone, U> {"
+       "__moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T, *const U)>,"
        "__lifetime0: &'a (), __field0: T, }"
-       "impl<'pin, 'a, T: Clone, U> ::moorage::__private::Unpin for Foo<'a, T, U> where "
-       "::moorage::__private::Wrapper<'pin, __Foo<'pin, 'a, T, U>>: ::moorage::__private::Unpin "
-       "{}"
+       "impl<'pin, 'a, T: Clone, U> ::core::marker::Unpin for Foo<'a, T, U> where "
+       "::core::marker::PhantomData<__Foo<'pin, 'a, T, U>>: ::core::marker::Unpin {}"
        "#[doc(hidden)] unsafe impl<'pin, 'a, T: Clone, U> ::moorage::UnsafeUnpin for "
-       "Foo<'a, T, U> where ::moorage::__private::Wrapper<'pin, __Foo<'pin, 'a, T, U>>: "
-       "::moorage::__private::Unpin {}"});
+       "Foo<'a, T, U> where ::core::marker::PhantomData<__Foo<'pin, 'a, T, U>>: "
+       "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
   expect_contains(
       expand_moorage("", "struct Foo { a: u8 }"),
-      {"struct __Foo<'pin> { __moorage_use_generics: ::moorage::__private::AlwaysUnpin<'pin, ()>, "
-       "}",
-       "impl<'pin> ::moorage::__private::Unpin for Foo where ::moorage::__private::Wrapper<'pin, "
-       "__Foo<'pin>>: ::moorage::__private::Unpin {}"});
+      {"struct __Foo<'pin> { __moorage_use_generics: ::core::marker::PhantomData<(&'pin ())>, }",
+       "impl<'pin> ::core::marker::Unpin for Foo where ::core::marker::PhantomData<__Foo<'pin>>: "
+       "::core::marker::Unpin {}"});
   expect_contains(
       expand_moorage("", "struct Foo<T, const N: usize> where T: Clone { #[pin] a: [T; N] }"),
       {"struct __Foo<'pin, T, const N: usize> where T: Clone {",
-       "where T: Clone, ::moorage::__private::Wrapper<'pin, __Foo<'pin, T, N>>: "
-       "::moorage::__private::Unpin {}"});
-  // UnsafeUnpin: the user's own implementation decides, and there is no
-  // witness.
+       "where T: Clone, ::core::marker::PhantomData<__Foo<'pin, T, N>>: ::core::marker::Unpin "
+       "{}"});
+  // UnsafeUnpin: the user's own implementation decides; the one for a local
+  // type beside it proves the trait is the runtime's.
   const Expansion unsafe_unpin = expand_moorage("UnsafeUnpin", "struct Foo<T> { #[pin] a: T }");
   expect_contains(unsafe_unpin,
-                  {"impl<'pin, T> ::moorage::__private::Unpin for Foo<T> where "
-                   "::moorage::__private::Wrapper<'pin, Self>: ::moorage::UnsafeUnpin "
-                   "{}"});
-  expect_lacks(unsafe_unpin, {"__moorage_use_generics", "unsafe impl"});
+                  {"impl<'pin, T> ::core::marker::Unpin for Foo<T> where "
+                   "::core::marker::PhantomData<(&'pin (), Self)>: ::moorage::UnsafeUnpin {}"
+                   "struct __Foo; unsafe impl ::moorage::UnsafeUnpin for __Foo { const "
+                   "__MOORAGE_GENUINE: () = (); }"});
+  expect_lacks(unsafe_unpin, {"__moorage_use_generics"});
   // !Unpin: a bound that never holds, and one that the 'pin parameter keeps
   // from being a global bound the compiler would reject.
   const Expansion not_unpin = expand_moorage("!Unpin", "struct Foo<T> { #[pin] a: T }");
   expect_contains(not_unpin,
-                  {"#[doc(hidden)] impl<'pin, T> ::moorage::__private::Unpin for Foo<T> where "
-                   "::moorage::__private::Wrapper<'pin, ::moorage::__private::PhantomPinned>: "
-                   "::moorage::__private::Unpin {}"
+                  {"#[doc(hidden)] impl<'pin, T> ::core::marker::Unpin for Foo<T> where "
+                   "::core::marker::PhantomData<(&'pin (), ::core::marker::PhantomPinned)>: "
+                   "::core::marker::Unpin {}"
                    "#[doc(hidden)] unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Foo<T> where "
-                   "::moorage::__private::Wrapper<'pin, ::moorage::__private::PhantomPinned>: "
-                   "::moorage::__private::Unpin {}"});
+                   "::core::marker::PhantomData<(&'pin (), ::core::marker::PhantomPinned)>: "
+                   "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
   expect_lacks(not_unpin, {"__moorage_use_generics"});
 }
 
 TEST(Derive, DropImplementations) {
   // Without PinnedDrop, a `Drop` of the user's own conflicts with the
-  // blanket implementation of the marker trait, and the hook is empty.
-  expect_contains(expand_moorage("", "struct Foo<T: Copy> { a: T }"),
-                  {"trait FooMustNotImplDrop {}"
-                   "#[allow(clippy::drop_bounds, drop_bounds)] impl<T: "
-                   "::moorage::__private::Drop> FooMustNotImplDrop for T {}"
-                   "impl<T: Copy> FooMustNotImplDrop for Foo<T> {}"
-                   "#[doc(hidden)] impl<T: Copy> ::moorage::__private::PinnedDrop for Foo<T> {"
-                   "unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {} }"});
+  // blanket implementation of the marker trait.
+  const Expansion banned = expand_moorage("", "struct Foo<T: Copy> { a: T }");
+  expect_contains(banned, {"trait FooMustNotImplDrop {}"
+                           "impl<T: ::core::ops::Drop> FooMustNotImplDrop for T {}"
+                           "impl<T: Copy> FooMustNotImplDrop for Foo<T> {}"});
+  expect_lacks(banned, {"PinnedDrop"});
+  // With it, the hook is called through the runtime trait a hook requires.
   const Expansion pinned_drop = expand_moorage("PinnedDrop", "struct Foo<T: Copy> { a: T }");
   expect_contains(pinned_drop,
-                  {"impl<T: Copy> ::moorage::__private::Drop for Foo<T> {"
-                   "#[allow(clippy::missing_inline_in_public_items)] fn drop(&mut self) {"
-                   "unsafe { let __pinned_self = ::moorage::__private::Pin::new_unchecked(self);"
-                   "::moorage::__private::PinnedDrop::drop(__pinned_self); } } }"});
+                  {"impl<T: Copy> ::moorage::__private::DeclaredWithPinnedDrop for Foo<T> { const "
+                   "__MOORAGE_GENUINE: () = (); }"
+                   "impl<T: Copy> ::core::ops::Drop for Foo<T> { fn drop(&mut self) { unsafe { "
+                   "<Self as ::moorage::__private::DeclaredWithPinnedDrop>::__drop("
+                   "::core::pin::Pin::new_unchecked(self)); } } }"});
   expect_lacks(pinned_drop, {"MustNotImplDrop"});
+}
+
+TEST(Derive, FragmentsInCopiedTypesKeepTheirGrouping) {
+  // A field's type, a bound or a parameter's default placed in a generated
+  // item: its trees are placed anew, so a fragment among them that is more
+  // than one atom gets real delimiters.
+  struct Case {
+    const char* item;
+    const char* snippet;  // as compact_fragments writes it
+  };
+  const Case cases[] = {
+      {"struct S { a: &'static $(dyn Debug + Sync) }",
+       "a: &'pin mut (&'static (dyn Debug + Sync)),"},
+      {"struct S { #[pin] a: [u8; $(1 + 2) * Self::N] }", "__field0: [u8; (1 + 2) * S::N],"},
+      {"struct S<T = $(dyn A + B)> where $(&'static dyn A): Copy { a: T }",
+       "struct __SProjection<'pin, T = $(dyn A + B)> where $(&'static dyn A): Copy,"},
+      {"struct S<const N: usize = $(1 + 1)> { a: [u8; N] }",
+       "struct __SProjection<'pin, const N: usize = { 1 + 1 }>"},
+      {"struct S<T: $(Fn() -> u8) + Send> { a: T }", "struct __S<'pin, T: (Fn() -> u8) + Send>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    const Expansion e = test::expand_moorage("", c.item);
+    ASSERT_TRUE(e.result) << e.text();
+    const String text = test::compact_fragments(*e.result);
+    const String snippet = compact(c.snippet);
+    bool found = false;
+    for (std::size_t at = 0; at + snippet.size() <= text.size(); ++at)
+      found = found || text.view().substr(at).starts_with(snippet);
+    EXPECT_TRUE(found) << text.view();
+  }
 }
 
 // The first place, at any depth, where the trees read `prefix`; the stream
@@ -340,120 +387,151 @@ bool find_trees(const TokenStream& stream, Str prefix, Found& found) {
 }
 
 TEST(Derive, FixedTokensOfArgumentItemsStandAtTheArgument) {
-  struct Span {
-    std::size_t offset;  // the tree's offset from where the prefix starts
-    Str where;           // line:column, or "call site"
+  // The arguments stand on line 1, the item `struct Foo { a: u8 }` on line
+  // 2 (`Foo` at 2:8). An item made for an argument stands at the argument,
+  // so that the compiler's complaints about it point there; its `unsafe`,
+  // and what the item's parts and the runtime's path bring, keep their own
+  // spans (the call site for the default path).
+  struct Token {
+    const char* text;
+    const char* where;  // line:column, or "call site"
   };
   struct Case {
     const char* args;
-    const char* prefix;  // where to look
-    std::initializer_list<Span> spans;
+    const char* prefix;  // where the trees start, as compact text
+    std::initializer_list<Token> tokens;
   };
-  // The arguments stand on line 1, the item `struct Foo { a: u8 }` on line
-  // 2 (`Foo` at 2:8). The runtime's path is an argument of every template
-  // and keeps its own span, the call site unless `crate = path` names it.
   const Case cases[] = {
       {"UnsafeUnpin",
-       "impl<'pin> ::moorage::__private::Unpin for Foo where",
-       // `impl` at the argument; the generics with their own spans; the
-       // runtime's path; the rest of the trait's path and `for` at the
-       // argument; the type's name at its own; `where`, made for the
-       // appended predicate, at the call site.
-       {{0, "1:1"},
-        {1, "call site"},
-        {2, "call site"},
-        {4, "call site"},
-        {5, "call site"},
-        {7, "call site"},
-        {8, "1:1"},
-        {10, "1:1"},
-        {13, "1:1"},
-        {14, "1:1"},
-        {15, "2:8"},
-        {16, "call site"}}},
+       "impl<'pin> ::core::marker::Unpin for Foo where",
+       {{"impl", "1:1"},
+        {"<", "call site"},
+        {"'", "call site"},
+        {"pin", "call site"},
+        {">", "call site"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"core", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"marker", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"Unpin", "1:1"},
+        {"for", "1:1"},
+        {"Foo", "2:8"},
+        {"where", "call site"}}},
       {"UnsafeUnpin",
-       "where ::moorage::__private::Wrapper<'pin, Self>: ::moorage::UnsafeUnpin {}",
-       // The predicate at the argument, but for the runtime's path and the
-       // lifetime; the braces too.
-       {{1, "call site"},
-        {3, "call site"},
-        {4, "1:1"},
-        {6, "1:1"},
-        {9, "1:1"},
-        {10, "1:1"},
-        {11, "call site"},
-        {13, "1:1"},
-        {14, "1:1"},
-        {15, "1:1"},
-        {16, "1:1"},
-        {17, "call site"},
-        {20, "1:1"},
-        {22, "1:1"},
-        {23, "1:1"}}},
+       "::core::marker::PhantomData<(&'pin (), Self)>: ::moorage::UnsafeUnpin {}",
+       {{":", "1:1"},
+        {":", "1:1"},
+        {"core", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"marker", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"PhantomData", "1:1"},
+        {"<", "1:1"},
+        {"(&'pin (), Self)", "1:1"},
+        {">", "1:1"},
+        {":", "1:1"},
+        {":", "call site"},
+        {":", "call site"},
+        {"moorage", "call site"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"UnsafeUnpin", "1:1"},
+        {"{}", "1:1"}}},
+      {"UnsafeUnpin",
+       "struct __Foo; unsafe impl ::moorage::UnsafeUnpin for __Foo",
+       {{"struct", "1:1"},
+        {"__Foo", "2:8"},
+        {";", "1:1"},
+        {"unsafe", "call site"},
+        {"impl", "1:1"}}},
       {"!Unpin",
-       "#[doc(hidden)] impl<'pin> ::moorage::__private::Unpin for Foo where",
+       "#[doc(hidden)] impl<'pin> ::core::marker::Unpin for Foo where",
+       {{"#", "1:1"},
+        {"[doc(hidden)]", "1:1"},
+        {"impl", "1:1"},
+        {"<", "call site"},
+        {"'", "call site"},
+        {"pin", "call site"},
+        {">", "call site"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"core", "1:1"}}},
+      {"!Unpin",
+       "where ::core::marker::PhantomData<(&'pin (), ::core::marker::PhantomPinned)>",
        // Here the appended predicate stands at the call site.
-       {{0, "1:1"},
-        {1, "1:1"},
-        {2, "1:1"},
-        {3, "call site"},
-        {7, "call site"},
-        {10, "1:1"},
-        {15, "1:1"},
-        {16, "1:1"},
-        {17, "2:8"},
-        {18, "call site"},
-        {27, "call site"},
-        {52, "1:1"}}},
+       {{"where", "call site"}, {":", "call site"}, {":", "call site"}, {"core", "call site"}}},
       {"!Unpin",
        "#[doc(hidden)] unsafe impl<'pin> ::moorage::UnsafeUnpin for Foo",
-       // `unsafe` is the call site's.
-       {{0, "1:1"},
-        {2, "call site"},
-        {3, "1:1"},
-        {4, "call site"},
-        {8, "call site"},
-        {11, "1:1"},
-        {13, "1:1"},
-        {14, "1:1"},
-        {15, "2:8"}}},
+       {{"#", "1:1"}, {"[doc(hidden)]", "1:1"}, {"unsafe", "call site"}, {"impl", "1:1"}}},
       {"PinnedDrop",
-       "impl ::moorage::__private::Drop for Foo {",
-       {{0, "1:1"},
-        {1, "call site"},
-        {3, "call site"},
-        {4, "1:1"},
-        {6, "1:1"},
-        {9, "1:1"},
-        {10, "1:1"},
-        {11, "2:8"},
-        {12, "1:1"}}},
+       "impl ::moorage::__private::DeclaredWithPinnedDrop for Foo {",
+       {{"impl", "1:1"},
+        {":", "call site"},
+        {":", "call site"},
+        {"moorage", "call site"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"__private", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"DeclaredWithPinnedDrop", "1:1"},
+        {"for", "1:1"},
+        {"Foo", "2:8"}}},
       {"PinnedDrop",
-       "fn drop(&mut self) { unsafe { let __pinned_self",
-       {{0, "1:1"}, {1, "1:1"}, {2, "1:1"}, {3, "1:1"}}},
-      {"PinnedDrop", "unsafe { let __pinned_self", {{0, "call site"}, {1, "1:1"}}},
+       "impl ::core::ops::Drop for Foo { fn drop(&mut self) { unsafe {",
+       {{"impl", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"core", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"ops", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"Drop", "1:1"},
+        {"for", "1:1"},
+        {"Foo", "2:8"}}},
+      {"PinnedDrop", "fn drop(&mut self) {", {{"fn", "1:1"}, {"drop", "1:1"}}},
+      {"PinnedDrop", "unsafe { <Self as", {{"unsafe", "call site"}}},
+      // The signature the argument's, the body the call site's.
       {"project_replace",
-       "#[allow(dead_code)] #[inline] fn project_replace",
-       // The allowance is the call site's, the signature the argument's,
-       // the body the call site's.
-       {{0, "call site"}, {1, "call site"}, {2, "1:1"}, {3, "1:1"}, {4, "1:1"}, {5, "1:1"}}},
-      {"project_replace",
-       "fn project_replace(self: ::moorage::__private::Pin<&mut Self>, __replacement: Self,) -> "
-       "__FooProjectionOwned {",
-       // The owned type's name is made from the item's name, at its span.
-       {{0, "1:1"}, {1, "1:1"}, {2, "1:1"}, {3, "1:1"}, {4, "1:1"}, {5, "2:8"}, {6, "call site"}}},
-      {"project_replace", "{ unsafe { let __self_ptr", {{0, "call site"}}},
+       "#[inline] fn project_replace(self: ::core::pin::Pin<&mut Self>, "
+       "__moorage_replacement: Self) -> __FooProjectionOwned {",
+       {{"#", "1:1"},
+        {"[inline]", "1:1"},
+        {"fn", "1:1"},
+        {"project_replace", "1:1"},
+        {"(self: ::core::pin::Pin<&mut Self>, __moorage_replacement: Self)", "1:1"},
+        {"-", "1:1"},
+        {">", "1:1"},
+        {"__FooProjectionOwned", "2:8"},
+        {"{", "call site"}}},
       // A runtime named by the argument keeps its spans in the fixed text.
       {"UnsafeUnpin, crate = m",
-       "impl<'pin> m::__private::Unpin for Foo where m::__private::Wrapper",
-       {{0, "1:1"},
-        {5, "1:22"},
-        {6, "1:1"},
-        {11, "1:1"},
-        {13, "2:8"},
-        {14, "call site"},
-        {15, "1:22"},
-        {16, "1:1"}}},
+       "::core::marker::PhantomData<(&'pin (), Self)>: m::UnsafeUnpin {}",
+       {{":", "1:1"},
+        {":", "1:1"},
+        {"core", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"marker", "1:1"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"PhantomData", "1:1"},
+        {"<", "1:1"},
+        {"(&'pin (), Self)", "1:1"},
+        {">", "1:1"},
+        {":", "1:1"},
+        {"m", "1:22"},
+        {":", "1:1"},
+        {":", "1:1"},
+        {"UnsafeUnpin", "1:1"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -462,26 +540,35 @@ TEST(Derive, FixedTokensOfArgumentItemsStandAtTheArgument) {
     ASSERT_TRUE(e.result) << e.text();
     Found found;
     ASSERT_TRUE(find_trees(*e.result, c.prefix, found)) << e.text();
-    for (const Span& span : c.spans) {
-      EXPECT_EQ(e.spans.describe(found.at(span.offset).span()), span.where)
-          << "tree " << span.offset << " is `" << token::to_text(found.at(span.offset)) << "`";
+    std::size_t offset = 0;
+    for (const Token& token : c.tokens) {
+      const TokenTree& tree = found.at(offset++);
+      // A group is written whole, or as its opening delimiter alone.
+      const String text = compact(token::to_text(tree));
+      const Str expected = token.text;
+      const bool opening =
+          tree.is_group() && expected.size() == 1 && text.view().starts_with(expected);
+      EXPECT_TRUE(opening || text == compact(expected))
+          << "tree " << offset - 1 << " is `" << text.view() << "`, not `" << expected << "`";
+      const token::SpanId span = tree.is_group() ? tree.span_open() : tree.span();
+      EXPECT_EQ(e.spans.describe(span), token.where)
+          << "tree " << offset - 1 << " is `" << token::to_text(tree) << "`";
     }
   }
 }
 
 TEST(Derive, PackedLayoutsAreRefused) {
   // A reference to a field of a packed struct is an error, so taking one of
-  // every field fails to compile for a `#[repr(packed)]` the check missed
-  // (one a macro_rules! or cfg_attr hides, say).
+  // every field fails to compile for a `#[repr(packed)]` the check missed.
   expect_contains(
       expand_moorage("", "struct Foo<'a, T: Clone = u8> where T: Send { a: &'a T, b: u8 }"),
-      {"#[forbid(unaligned_references, safe_packed_borrows)] fn "
-       "__assert_not_repr_packed<'a, T: Clone>(__this: &Foo<'a, T>) where T: Send "
-       "{ let _ = &__this.a; let _ = &__this.b; }"});
+      {"#[forbid(unaligned_references)] fn __assert_not_repr_packed<'a, T: Clone>("
+       "__moorage_this: &Foo<'a, T>) where T: Send { let _ = &__moorage_this.a; "
+       "let _ = &__moorage_this.b; }"});
   expect_contains(expand_moorage("", "struct Foo(u8, u16);"),
-                  {"let _ = &__this.0; let _ = &__this.1;"});
+                  {"let _ = &__moorage_this.0; let _ = &__moorage_this.1;"});
   expect_contains(expand_moorage("", "struct Foo { a: u8 }"),
-                  {"fn __assert_not_repr_packed(__this: &Foo) {"});
+                  {"fn __assert_not_repr_packed(__moorage_this: &Foo) {"});
   expect_contains(expand_moorage("", "#[repr(C)] #[repr(align(8))] struct Foo { a: u8 }"),
                   {"__assert_not_repr_packed"});
   expect_lacks(expand_moorage("project = P", "#[repr(C)] enum E { A(u8) }"),

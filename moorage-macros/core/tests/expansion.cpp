@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/fault.h"
+#include "pinned_drop/mod.h"
 #include "projection/attribute.h"
 #include "projection/derive/context.h"
-#include "pinned_drop/mod.h"
 #include "tests/support.h"
 #include "token/lexer.h"
 
@@ -81,7 +81,7 @@ struct Split {
 
 Split expansion_lex(Expansion& e, Str args, Str item) {
   e.source = String(args) + "\n" + item;
-  const TokenStream tokens = test::lex(e.source, e.spans);
+  const TokenStream tokens = test::lex_with_fragments(e.source, e.spans);
   std::size_t split = 0;
   while (split < tokens.size() && e.spans.find(tokens[split].span())->start.line == 1)
     ++split;
@@ -130,7 +130,7 @@ Expansion expand_moorage(Str args, Str item) {
 Expansion expand_derive(Str item) {
   Expansion e;
   e.source = item;
-  const TokenStream tokens = test::lex(e.source, e.spans);
+  const TokenStream tokens = test::lex_with_fragments(e.source, e.spans);
   expansion_run(e, [&] { return projection::parse_derive(tokens); });
   return e;
 }

@@ -1,5 +1,6 @@
 // Running the macro entries on test text as the compiler runs them: the
-// arguments and the item lexed into one source map, the front end's output
+// arguments and the item lexed into one source map (`$( ... )` an invisible
+// group, as test sources spell a fragment), the front end's output
 // lexed again before the derive sees it, and every text run of an output
 // turned into the trees the compiler would make of it.
 #pragma once

@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "syntax/full/parse_full.h"
-#include "tools/extents.h"
-#include "syntax/full/parse_full.h"
 #include "tests/full_support.h"
 #include "token/text.h"
+#include "tools/extents.h"
 
 namespace moorage::syntax {
 namespace {

@@ -56,8 +56,8 @@ TEST(FrontEnd, AttachesTheDeriveAndTheArgumentsAfterTheItemsOwnAttributes) {
        "#[derive(::f::moorage::__private::__MoorageInternalDerive)] "
        "#[pin(__private(crate = \"::f::moorage\"))] struct S { a: u8 }"},
       // Whatever else is wrong in the arguments is the derive's to say.
-      {"crate = m x, foo", "struct S { a: u8 }",
-       "#[derive(m::__private::__MoorageInternalDerive)] #[pin(__private(crate = m x, foo))] "
+      {"crate = m, foo bar", "struct S { a: u8 }",
+       "#[derive(m::__private::__MoorageInternalDerive)] #[pin(__private(crate = m, foo bar))] "
        "struct S { a: u8 }"},
   };
   for (const Case& c : cases) {
@@ -125,6 +125,10 @@ TEST(FrontEnd, RejectsWhatIsNoStructOrEnumAndMisplacedAttributes) {
        "expected a path in the string, as `crate = \"my_facade::moorage\"` @ `\"a b\"`"},
       {"project = P, crate = m, crate = n", "struct S { a: u8 }",
        "duplicate `crate` argument @ `crate`"},
+      // A path cut short where the argument does not end would name the
+      // derive wrongly.
+      {"crate = a b, project = P", "struct S { a: u8 }", "expected `,` @ `b`"},
+      {"crate = a::b c", "struct S { a: u8 }", "expected `,` @ `c`"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -411,8 +411,7 @@ TEST(Lexer, NestingIsBoundedNotRecursive) {
     SourceMap more;
     Result<TokenStream> result = lex(nested(too_deep), more);
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().text(),
-              "moorage cannot read code nested more than 512 levels deep");
+    EXPECT_EQ(result.error().text(), "moorage cannot read code nested more than 512 levels deep");
     EXPECT_EQ(more.describe(result.error().messages().front().start), "1:513");
   }
 }

@@ -58,7 +58,8 @@ TEST(PinnedDropValidation, EveryCheckInItsOrder) {
       {"impl moorage::PinnedDrop for Foo {}",
        "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait @ "
        "`moorage::PinnedDrop`"},
-      {"impl !PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }", "ok"},
+      {"impl !PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
+       "implementing the trait `PinnedDrop` negatively is not supported @ `!`"},
       {"unsafe impl PinnedDrop for Foo {}",
        "implementing the trait `PinnedDrop` is not unsafe @ `unsafe`"},
       {"#[doc = \"x\"] impl PinnedDrop for Foo {}",
@@ -128,9 +129,13 @@ String run(Str args, Str block) {
   return expand_pinned_drop(args, block).text();
 }
 
-// The rendering of one error, as compact text.
+// The rendering of one error about an implementation block, as compact
+// text; and of one about what may stand anywhere.
 String rendered(Str message) {
   return String("const _: () = { extern crate core; core::compile_error!{\"") + message + "\"} };";
+}
+String rendered_anywhere(Str message) {
+  return String("::core::compile_error!{\"") + message + "\"}";
 }
 
 TEST(PinnedDropAttribute, ErrorsAreFollowedByAPlaceholderForPathSelfTypes) {
@@ -138,7 +143,7 @@ TEST(PinnedDropAttribute, ErrorsAreFollowedByAPlaceholderForPathSelfTypes) {
   // about a type without its hook.
   const String placeholder_foo =
       "impl ::moorage::__private::PinnedDrop for Foo {"
-      "unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {} }";
+      "unsafe fn drop(self: ::core::pin::Pin<&mut Self>) {} }";
   struct Case {
     const char* args;
     const char* block;
@@ -147,8 +152,15 @@ TEST(PinnedDropAttribute, ErrorsAreFollowedByAPlaceholderForPathSelfTypes) {
   const Case cases[] = {
       {"foo", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
        rendered("unexpected argument: `foo`") + placeholder_foo},
-      {"crate = m, x", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
-       rendered("unexpected argument: `crate = m, x`") + placeholder_foo},
+      // Each argument is judged on its own: the one that is wrong is named.
+      {"crate = m, x y", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
+       rendered("unexpected argument: `x y`") + placeholder_foo},
+      {"foo, crate = m", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
+       rendered("unexpected argument: `foo`") + placeholder_foo},
+      {"crate = a b", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
+       rendered("expected `,`") + placeholder_foo},
+      {"crate = m, crate = m", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
+       rendered("duplicate `crate` argument") + placeholder_foo},
       {"crate", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }",
        rendered("expected `crate = <path>`, found `crate`") + placeholder_foo},
       {"", "impl Foo {}",
@@ -158,11 +170,11 @@ TEST(PinnedDropAttribute, ErrorsAreFollowedByAPlaceholderForPathSelfTypes) {
       {"crate = m", "impl Drop for Foo {}",
        rendered("#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait") +
            "impl m::__private::PinnedDrop for Foo {"
-           "unsafe fn drop(self: m::__private::Pin<&mut Self>) {} }"},
+           "unsafe fn drop(self: ::core::pin::Pin<&mut Self>) {} }"},
       {"", "impl<T: Clone = u8> PinnedDrop for Foo<T> where T: Copy {}",
        rendered("not all trait items implemented, missing: `drop`") +
            "impl<T: Clone> ::moorage::__private::PinnedDrop for Foo<T> where T: Copy {"
-           "unsafe fn drop(self: ::moorage::__private::Pin<&mut Self>) {} }"},
+           "unsafe fn drop(self: ::core::pin::Pin<&mut Self>) {} }"},
       {"", "impl PinnedDrop for (A, B) { fn drop(self: Pin<&mut Self>) {} }",
        rendered("implementing the trait `PinnedDrop` on this type is unsupported")},
   };
@@ -184,8 +196,10 @@ const TokenTree* find_ident(const TokenStream& stream, Str name) {
 }
 
 TEST(PinnedDropAttribute, WhatIsNoImplementationBlockGetsOnlyTheParsersError) {
+  // A function may stand in an impl block or a trait, where no `const _`
+  // can: its error takes the form that stands anywhere.
   const Expansion not_impl = expand_pinned_drop("", "#[inline] fn f() {}");
-  EXPECT_EQ(not_impl.text(), compact(rendered("expected `impl`")));
+  EXPECT_EQ(not_impl.text(), compact(rendered_anywhere("expected `impl`")));
   // The message stands at the token the parser stopped at.
   ASSERT_TRUE(not_impl.result);
   const TokenTree* path = find_ident(*not_impl.result, "compile_error");
@@ -194,7 +208,7 @@ TEST(PinnedDropAttribute, WhatIsNoImplementationBlockGetsOnlyTheParsersError) {
   EXPECT_EQ(run("", "impl PinnedDrop for Foo {} extra"), compact(rendered("unexpected token")));
 }
 
-TEST(PinnedDropExpansion, MovesTheBodyIntoAnInnerFunction) {
+TEST(PinnedDropExpansion, KeepsTheMethodWholeInALocalTrait) {
   struct Case {
     const char* args;
     const char* block;
@@ -207,69 +221,73 @@ TEST(PinnedDropExpansion, MovesTheBodyIntoAnInnerFunction) {
        "#[doc(hidden)] #[allow(unused_qualifications)] impl<T: Unpin> "
        "::moorage::__private::PinnedDrop for Foo<T> {"
        "unsafe fn drop(self: Pin<&mut Self>) {"
-       "#[allow(clippy::needless_pass_by_value)] fn __drop_inner<T: Unpin>(__self: Pin<&mut "
-       "Foo<T>>) {"
-       "fn __drop_inner() {} let _ = __self.field; }"
-       "__drop_inner(self); } }"},
+       "trait __DropInner { fn __drop_inner(self: ::core::pin::Pin<&mut Self>); }"
+       "impl<T: Unpin> __DropInner for Foo<T> {"
+       "fn __drop_inner(self: Pin<&mut Self>) { let _ = self.field; } }"
+       "<Self as __DropInner>::__drop_inner(self); } }"},
+      // `mut self` stays on the user's method alone.
       {"", "impl PinnedDrop for Foo { fn drop(mut self: Pin<&mut Self>) { self.tidy(); } }",
        "#[doc(hidden)] #[allow(unused_qualifications)] impl ::moorage::__private::PinnedDrop for "
        "Foo {"
        "unsafe fn drop(self: Pin<&mut Self>) {"
-       "#[allow(clippy::needless_pass_by_value)] fn __drop_inner(mut __self: Pin<&mut Foo>) {"
-       "fn __drop_inner() {} __self.tidy(); }"
-       "__drop_inner(self); } }"},
+       "trait __DropInner { fn __drop_inner(self: ::core::pin::Pin<&mut Self>); }"
+       "impl __DropInner for Foo { fn __drop_inner(mut self: Pin<&mut Self>) { self.tidy(); } }"
+       "<Self as __DropInner>::__drop_inner(self); } }"},
+      // Attributes, where clauses, inner attributes and `Self` where the user
+      // wrote them.
       {"",
-       "#[cfg(all())] impl<T> PinnedDrop for Foo<T> where T: Copy {"
-       "#[inline] fn drop(#[cfg(all())] self: Pin<&mut Self>) where Self: Sized { "
+       "#[cfg(all())] impl<T> PinnedDrop for Foo<'_, T> where Self: Copy {"
+       "#[inline] fn drop(#[cfg(all())] self: Pin<&mut Self>) where T: Sized { "
        "#![allow(unused)] Self::tidy(&self); } }",
        "#[cfg(all())] #[doc(hidden)] #[allow(unused_qualifications)] impl<T> "
-       "::moorage::__private::PinnedDrop "
-       "for Foo<T> where T: Copy {"
-       "#[inline] unsafe fn drop(#[cfg(all())] self: Pin<&mut Self>) where Self: Sized { "
-       "#![allow(unused)]"
-       "#[allow(clippy::needless_pass_by_value)] #[inline] fn __drop_inner<T>(#[cfg(all())] "
-       "__self: Pin<&mut Foo<T>>) "
-       "where T: Copy { #![allow(unused)] fn __drop_inner() {} <Foo<T>>::tidy(&__self); }"
-       "__drop_inner(self); } }"},
+       "::moorage::__private::PinnedDrop for Foo<'_, T> where Self: Copy {"
+       "#[inline] unsafe fn drop(#[cfg(all())] self: Pin<&mut Self>) where T: Sized {"
+       "trait __DropInner { fn __drop_inner(self: ::core::pin::Pin<&mut Self>); }"
+       "impl<T> __DropInner for Foo<'_, T> where Self: Copy {"
+       "#[inline] fn __drop_inner(#[cfg(all())] self: Pin<&mut Self>) where T: Sized { "
+       "#![allow(unused)] Self::tidy(&self); } }"
+       "<Self as __DropInner>::__drop_inner(self); } }"},
+      // The names the rewrite declares are none the block writes.
       {"",
-       "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {"
-       "let Self { a, .. } = &*self; let _ = Self(1); let _ = <Self as Tr>::f;"
-       "fn nested(&self) -> Self { Self::new(self) } impl Bar { fn f(self) -> Self { self } }"
-       "macro_rules! m { () => { self.x } } m!(); n!(Self::x(self)); o!(fn f(self) {} self); } }",
+       "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) { fn __drop_inner() {} "
+       "let __DropInner = 1; } }",
        "#[doc(hidden)] #[allow(unused_qualifications)] impl ::moorage::__private::PinnedDrop for "
        "Foo {"
        "unsafe fn drop(self: Pin<&mut Self>) {"
-       "#[allow(clippy::needless_pass_by_value)] fn __drop_inner(__self: Pin<&mut Foo>) {"
-       "fn __drop_inner() {} let Foo { a, .. } = &*__self; let _ = Foo(1); let _ = <Foo as Tr>::f;"
-       "fn nested(&self) -> Self { Self::new(self) } impl Bar { fn f(self) -> Self { self } }"
-       "macro_rules! m { () => { __self.x } } m!(); n!(<Foo>::x(__self)); o!(fn f(self) {} self); }"
-       "__drop_inner(self); } }"},
+       "trait __DropInner_ { fn __drop_inner_(self: ::core::pin::Pin<&mut Self>); }"
+       "impl __DropInner_ for Foo { fn __drop_inner_(self: Pin<&mut Self>) { fn __drop_inner() "
+       "{} let __DropInner = 1; } }"
+       "<Self as __DropInner_>::__drop_inner_(self); } }"},
       // A runtime named by the argument.
       {"crate = ::facade::moorage",
        "impl PinnedDrop for a::Foo { fn drop(self: Pin<&mut Self>) {} }",
        "#[doc(hidden)] #[allow(unused_qualifications)] impl "
        "::facade::moorage::__private::PinnedDrop for a::Foo {"
        "unsafe fn drop(self: Pin<&mut Self>) {"
-       "#[allow(clippy::needless_pass_by_value)] fn __drop_inner(__self: Pin<&mut a::Foo>) {"
-       "fn __drop_inner() {} }"
-       "__drop_inner(self); } }"},
+       "trait __DropInner { fn __drop_inner(self: ::core::pin::Pin<&mut Self>); }"
+       "impl __DropInner for a::Foo { fn __drop_inner(self: Pin<&mut Self>) {} }"
+       "<Self as __DropInner>::__drop_inner(self); } }"},
+      // A fragment in a where clause, placed anew, gets real delimiters.
+      {"",
+       "impl<T> PinnedDrop for Foo<T> where $(&'static dyn A + Send): B { fn drop(self: Pin<&mut "
+       "Self>) {} }",
+       "#[doc(hidden)] #[allow(unused_qualifications)] impl<T> ::moorage::__private::PinnedDrop "
+       "for Foo<T> where $(&'static dyn A + Send): B {"
+       "unsafe fn drop(self: Pin<&mut Self>) {"
+       "trait __DropInner { fn __drop_inner(self: ::core::pin::Pin<&mut Self>); }"
+       "impl<T> __DropInner for Foo<T> where $(&'static dyn A + Send): B { "
+       "fn __drop_inner(self: Pin<&mut Self>) {} }"
+       "<Self as __DropInner>::__drop_inner(self); } }"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
-    EXPECT_EQ(run(c.args, c.block), compact(c.out)) << c.args;
+    const Expansion e = expand_pinned_drop(c.args, c.block);
+    ASSERT_TRUE(e.result) << e.text();
+    EXPECT_EQ(test::compact_fragments(*e.result), compact(c.out)) << c.args;
   }
 }
 
-// "name@line:column" for every identifier `name` at any depth of `stream`.
-void collect_idents(const TokenStream& stream, Str name, const token::SourceMap& spans,
-                    String& out) {
-  for (const TokenTree& tree : stream) {
-    if (tree.is_ident(name)) out += String(name) + "@" + spans.describe(tree.span()) + " ";
-    if (tree.is_group()) collect_idents(tree.stream(), name, spans, out);
-  }
-}
-
-TEST(PinnedDropExpansion, TheMovedBodyPointsAtTheUsersCode) {
+TEST(PinnedDropExpansion, TheUsersTokensKeepTheirSpans) {
   const Expansion e = expand_pinned_drop(
       "crate = m", "impl PinnedDrop for Foo<T> {\n fn drop(self: Pin<&mut Self>) { Self::f(); } }");
   ASSERT_TRUE(e.result);
@@ -278,22 +296,36 @@ TEST(PinnedDropExpansion, TheMovedBodyPointsAtTheUsersCode) {
   while (index < out.size() && !out[index].is_ident("impl"))
     ++index;
   ASSERT_LT(index + 8, out.size()) << e.text();
-  // `m::__private::PinnedDrop`, every token at the user's `PinnedDrop`.
-  for (std::size_t i = index + 1; i <= index + 7; ++i)
+  // `m::__private::PinnedDrop`: the user's path at its own span, the rest
+  // at the user's `PinnedDrop`.
+  EXPECT_EQ(e.spans.describe(out[index + 1].span()), "1:9");
+  for (std::size_t i = index + 2; i <= index + 7; ++i)
     EXPECT_EQ(e.spans.describe(out[i].span()), "2:6") << token::to_text(out[i]);
   EXPECT_TRUE(out[index + 8].is_ident("for"));
-  // `__self` at the user's `self`; the spelled-out type at each `Self`;
-  // the call passes the method's own `self`.
+  // The method's body is the user's own group, every token where it was.
+  token::SourceMap spans;
+  const TokenStream input = test::lex(
+      "crate = m\nimpl PinnedDrop for Foo<T> {\n fn drop(self: Pin<&mut Self>) { "
+      "Self::f(); } }",
+      spans);
+  const TokenTree* body = nullptr;
+  for (const TokenTree& tree : input.back().stream()) {
+    if (tree.is_group(token::Delimiter::Brace)) body = &tree;
+  }
+  ASSERT_NE(body, nullptr);
+  const TokenTree* moved = find_ident(out.back().stream(), "f");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(e.spans.describe(moved->span()), "3:40");
   String found;
-  collect_idents(out.back().stream(), "__self", e.spans, found);
-  collect_idents(out.back().stream(), "Foo", e.spans, found);
-  collect_idents(out.back().stream(), "self", e.spans, found);
-  EXPECT_EQ(found, "__self@3:10 Foo@3:25 Foo@3:34 self@3:10 self@3:10 ");
+  for (const TokenTree& tree : out.back().stream()) {
+    if (tree.is_ident("fn")) found += "fn ";
+  }
+  EXPECT_EQ(found, "fn ");
 }
 
-TEST(PinnedDropExpansion, TheDefaultTraitPathNamesTheCrateInEveryEdition) {
+TEST(PinnedDropExpansion, TheTraitPathNamesTheCrateInEveryEdition) {
   // `::moorage` at the user's span would name an item of the crate root in
-  // a 2015 crate; its leading `::` resolves at the mixed site instead.
+  // a 2015 crate; its `::` resolve at the mixed site instead.
   const Expansion e =
       expand_pinned_drop("", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }");
   ASSERT_TRUE(e.result);
@@ -303,14 +335,20 @@ TEST(PinnedDropExpansion, TheDefaultTraitPathNamesTheCrateInEveryEdition) {
     ++index;
   ASSERT_LT(index + 9, out.size()) << e.text();
   EXPECT_EQ(compact(out.slice(index + 1, index + 10)), "::moorage::__private::PinnedDrop");
-  for (std::size_t i = index + 1; i <= index + 2; ++i) {
-    EXPECT_NE(out[i].span() & token::mixed_site_flag, 0u) << i;
+  for (std::size_t i = index + 1; i <= index + 9; ++i) {
+    EXPECT_EQ(out[i].span() & token::mixed_site_flag,
+              out[i].is_punct(':') ? token::mixed_site_flag : 0u)
+        << i;
     EXPECT_EQ(e.spans.describe(out[i].span()), "2:6");
   }
-  for (std::size_t i = index + 3; i <= index + 9; ++i) {
-    EXPECT_EQ(out[i].span() & token::mixed_site_flag, 0u) << i;
-    EXPECT_EQ(e.spans.describe(out[i].span()), "2:6");
-  }
+  // A `$crate` of the user's goes back as it came: it means what it means
+  // only at its own span.
+  const Expansion dollar = expand_pinned_drop(
+      "crate = $crate::m", "impl PinnedDrop for Foo { fn drop(self: Pin<&mut Self>) {} }");
+  ASSERT_TRUE(dollar.result);
+  const TokenTree* krate = find_ident(*dollar.result, "$crate");
+  ASSERT_NE(krate, nullptr);
+  EXPECT_EQ(dollar.spans.describe(krate->span()), "1:9");
 }
 
 }  // namespace

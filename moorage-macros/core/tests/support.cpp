@@ -193,11 +193,11 @@ TokenStream support_spell_fragments(const TokenStream& tokens) {
   for (const TokenTree& tree : tokens) {
     if (tree.is_group(Delimiter::None)) {
       out.push_back(TokenTree::punct('$', token::Spacing::Alone, tree.span()));
-      out.push_back(TokenTree::group(Delimiter::Parenthesis,
-                                     support_spell_fragments(tree.stream()), tree.span()));
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), support_spell_fragments(tree.stream()),
+      out.push_back(TokenTree::group(Delimiter::Parenthesis, support_spell_fragments(tree.stream()),
                                      tree.span()));
+    } else if (tree.is_group()) {
+      out.push_back(
+          TokenTree::group(tree.delimiter(), support_spell_fragments(tree.stream()), tree.span()));
     } else {
       out.push_back(tree);
     }

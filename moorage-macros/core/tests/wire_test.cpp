@@ -484,10 +484,23 @@ Answer expand(std::uint32_t entry, const Bytes& request) {
   return answer;
 }
 
-// The one TEXT record a compile error at the call site travels as.
-String call_site_error(Str message) {
-  return String("text const _: () = {extern crate core; core::compile_error! {\"") + message +
-         "\"}};";
+// The records of one compile error, `::core::compile_error!{"message"}`,
+// every token at `span` asked for at the mixed site, which names the core
+// library wherever the macro stands; an internal error stands at the call
+// site.
+Vec<String> error_records(Str message, SpanId span = call_site) {
+  String at(" @");
+  at.append_number(span);
+  at += "m";
+  Vec<String> records;
+  for (const char* record : {"punct : joint", "punct :", "ident core", "punct : joint",
+                             "punct :", "ident compile_error", "punct !", "group 1"}) {
+    records.push_back(String(record) + at);
+  }
+  records.push_back(String("literal \"") + message + "\"" + at);
+  records.push_back("end");
+  records.push_back("end");
+  return records;
 }
 
 TEST(Entry, EveryFailureIsACompileErrorAtTheCallSite) {
@@ -515,17 +528,19 @@ TEST(Entry, EveryFailureIsACompileErrorAtTheCallSite) {
        "internal error in moorage: wrong number of token streams"},
       {"a malformed request", kMoorageEntryMoorage, Bytes{wire::version, 1, 42},
        "internal error in moorage: malformed token buffer: unknown record at byte 3"},
-      // Input the compiler does take but the core does not is the user's
-      // error, not an internal one.
-      {"nesting past the limit", kMoorageEntryDerive, deep.bytes(),
-       "moorage cannot handle token trees nested more than 256 groups deep"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Answer answer = expand(c.entry, c.request);
     EXPECT_EQ(answer.status, 0);
-    EXPECT_RECORDS(answer.records, call_site_error(c.message), "end");
+    EXPECT_EQ(lines(answer.records), lines(error_records(c.message)));
   }
+  // Input the compiler does take but the core does not is the user's
+  // error, not an internal one: at the group one too deep.
+  const Answer deep_answer = expand(kMoorageEntryDerive, deep.bytes());
+  EXPECT_EQ(lines(deep_answer.records),
+            lines(error_records("moorage cannot read code nested more than 512 levels deep",
+                                SpanId{3 * max_nesting + 1})));
 }
 
 TEST(Entry, AnInternalFaultIsACompileErrorAtTheCallSite) {
@@ -533,8 +548,8 @@ TEST(Entry, AnInternalFaultIsACompileErrorAtTheCallSite) {
   // has an entry that raises one.
   const Answer answer = expand(kMoorageEntryFaultForTests, request_for({"", "struct S;"}));
   EXPECT_EQ(answer.status, 0);
-  EXPECT_RECORDS(answer.records,
-                 call_site_error("internal error in moorage: a fault the tests asked for"), "end");
+  EXPECT_EQ(lines(answer.records),
+            lines(error_records("internal error in moorage: a fault the tests asked for")));
 }
 
 TEST(Entry, WithoutAResponseToFillThereIsNothingToAnswer) {

@@ -87,7 +87,10 @@ bool error_stands_in_modules_only(const TokenStream& item) {
 }  // namespace
 
 TokenStream Error::to_compile_error_for(const TokenStream& item) const {
-  if (error_stands_in_modules_only(item)) return to_compile_error();
+  return error_stands_in_modules_only(item) ? to_compile_error() : to_compile_error_anywhere();
+}
+
+TokenStream Error::to_compile_error_anywhere() const {
   TokenStream out;
   for (const Message& message : messages_) {
     const SpanId start = resolved_at_mixed_site(message.start);

@@ -69,6 +69,9 @@ class Error {
   // the mixed site, where `::core` names the crate in every edition, and the
   // compiler then notes that the error comes from a macro.
   TokenStream to_compile_error_for(const TokenStream& item) const;
+  // The `::core::compile_error!` invocations alone, for errors about input
+  // that is not known to be such an item.
+  TokenStream to_compile_error_anywhere() const;
 
  private:
   Error(Message message, Kind kind) : kind_(kind) { messages_.push_back(moorage::move(message)); }

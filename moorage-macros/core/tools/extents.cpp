@@ -63,7 +63,7 @@ bool extents_before_colon(const ParseStream& after) {
 // on from where the full one ended. The macro's hooks are those of
 // macro_grammar(), whatever they are.
 Result<Node> extents_compare(ParseStream& input, ParseFn skim, ParseFn full, Str what,
-                                  ExtentsKept kept = extents_always) {
+                             ExtentsKept kept = extents_always) {
   ParseStream fork = input.fork();
   Result<Node> run = skim(fork);
   const std::uint32_t from = input.position();
@@ -105,7 +105,7 @@ Result<Node> extents_type(ParseStream& input) {
 }
 Result<Node> extents_type_no_bounds(ParseStream& input) {
   return extents_compare(input, macro_grammar().type_no_bounds, full_grammar().type_no_bounds,
-                              "a type");
+                         "a type");
 }
 Result<Node> extents_bounds(ParseStream& input) {
   return extents_compare(input, macro_grammar().bounds, full_grammar().bounds, "bounds");
@@ -115,22 +115,22 @@ Result<Node> extents_expr(ParseStream& input) {
 }
 Result<Node> extents_expr_no_struct(ParseStream& input) {
   return extents_compare(input, macro_grammar().expr_no_struct, full_grammar().expr_no_struct,
-                              "an expression");
+                         "an expression");
 }
 Result<Node> extents_pat(ParseStream& input) {
-  return extents_compare(input, macro_grammar().pat, full_grammar().pat,
-                              "a parameter's pattern", extents_before_colon);
+  return extents_compare(input, macro_grammar().pat, full_grammar().pat, "a parameter's pattern",
+                         extents_before_colon);
 }
 Result<Node> extents_block(ParseStream& input) {
   return extents_compare(input, macro_grammar().block, full_grammar().block, "a block");
 }
 Result<Node> extents_trait_path(ParseStream& input) {
   return extents_compare(input, macro_grammar().trait_path, full_grammar().trait_path,
-                              "a trait path", extents_before_for);
+                         "a trait path", extents_before_for);
 }
 Result<Node> extents_const_arg(ParseStream& input) {
   return extents_compare(input, macro_grammar().const_arg, full_grammar().const_arg,
-                              "a const parameter's default");
+                         "a const parameter's default");
 }
 
 // Both grammars at once; the macro's has no binder hook, so neither has.

@@ -112,9 +112,9 @@ bool replace_looks_like_expr(const TokenStream& tokens) {
   for (const TokenTree& tree : tokens) {
     if (tree.is_literal()) return true;
     if (tree.is_punct() && !tree.is_punct('+') && !tree.is_punct(':') && !tree.is_punct('<') &&
-        !tree.is_punct('>') && !tree.is_punct('&') && !tree.is_punct('\'') &&
-        !tree.is_punct(',') && !tree.is_punct('*') && !tree.is_punct('-') &&
-        !tree.is_punct('=') && !tree.is_punct('?') && !tree.is_punct('!')) {
+        !tree.is_punct('>') && !tree.is_punct('&') && !tree.is_punct('\'') && !tree.is_punct(',') &&
+        !tree.is_punct('*') && !tree.is_punct('-') && !tree.is_punct('=') && !tree.is_punct('?') &&
+        !tree.is_punct('!')) {
       return true;
     }
   }
@@ -226,9 +226,8 @@ token::Status ReplaceWalk::run(ParseStream& in, TokenStream& out) {
       const TokenTree& args = in.advance();
       if (state_->self_ty != nullptr && replace_holds(args.stream(), false)) {
         bool changed = false;
-        MOORAGE_TRY_ASSIGN(TokenStream content,
-                           replace_content(*state_, args.stream(), Slot::Expr, args.span_open(),
-                                           false, changed));
+        MOORAGE_TRY_ASSIGN(TokenStream content, replace_content(*state_, args.stream(), Slot::Expr,
+                                                                args.span_open(), false, changed));
         out.push_back(TokenTree::group(args.delimiter(), moorage::move(content), args.span(),
                                        args.span_open(), args.span_close()));
         changed_ = true;
@@ -289,7 +288,8 @@ token::Status ReplaceWalk::fragment(ParseStream& in, bool whole, TokenStream& ou
   Delimiter delimiter = Delimiter::Parenthesis;
   if (slot == Slot::ConstArg || (types() && angles_ > 0 && replace_looks_like_expr(content))) {
     delimiter = Delimiter::Brace;
-  } else if ((types() && angles_ > 0) || (slot == Slot::Expr && replace_starts_statement(content))) {
+  } else if ((types() && angles_ > 0) ||
+             (slot == Slot::Expr && replace_starts_statement(content))) {
     // A type among generic arguments needs no grouping: `,` and `>` end
     // it; and a statement can have none.
     out.append(content);

@@ -157,7 +157,8 @@ token::Status check_replace_sized(const Context& cx, const Node& fields) {
 
 // ---- the shape ---------------------------------------------------------------------
 
-constexpr Str check_zero_fields = "#[moorage] attribute may not be used on structs with zero fields";
+constexpr Str check_zero_fields =
+    "#[moorage] attribute may not be used on structs with zero fields";
 
 token::Status check_struct_shape(const TokenTree& ident, const Node* fields) {
   if (fields == nullptr) return Error::at(ident.span(), check_zero_fields);

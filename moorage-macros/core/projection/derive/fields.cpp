@@ -109,16 +109,13 @@ ProjectedFields visit_fields(const Context& cx, const TokenTree* variant, const 
         {"mut_access", mut_access}, {"ref_access", ref_access}, {"own_access", own_access},
     };
     if (pinned) {
-      quote::append(mut_fields,
-                    "#field_vis #field_name ::core::pin::Pin<&#lifetime mut #behind>,", pieces);
+      quote::append(mut_fields, "#field_vis #field_name ::core::pin::Pin<&#lifetime mut #behind>,",
+                    pieces);
       quote::append(ref_fields, "#field_vis #field_name ::core::pin::Pin<&#lifetime #behind>,",
                     pieces);
-      quote::append(own_fields, "#field_vis #field_name ::core::marker::PhantomData<#ty>,",
-                    pieces);
-      quote::append(mut_inits, "#field_name ::core::pin::Pin::new_unchecked(#mut_access),",
-                    pieces);
-      quote::append(ref_inits, "#field_name ::core::pin::Pin::new_unchecked(#ref_access),",
-                    pieces);
+      quote::append(own_fields, "#field_vis #field_name ::core::marker::PhantomData<#ty>,", pieces);
+      quote::append(mut_inits, "#field_name ::core::pin::Pin::new_unchecked(#mut_access),", pieces);
+      quote::append(ref_inits, "#field_name ::core::pin::Pin::new_unchecked(#ref_access),", pieces);
       quote::append(own_inits, "#field_name ::core::marker::PhantomData,", pieces);
       pinned_places.push_back(own_access);
     } else {
@@ -138,8 +135,8 @@ ProjectedFields visit_fields(const Context& cx, const TokenTree* variant, const 
   out.mut_inits = fields_surround(delimiter, moorage::move(mut_inits));
   out.ref_inits = fields_surround(delimiter, moorage::move(ref_inits));
   if (is_enum) out.pattern = fields_surround(delimiter, moorage::move(pattern));
-  out.own_body =
-      proj_own_body(cx, variant, fields_surround(delimiter, moorage::move(own_inits)), pinned_places);
+  out.own_body = proj_own_body(cx, variant, fields_surround(delimiter, moorage::move(own_inits)),
+                               pinned_places);
   return out;
 }
 

@@ -63,21 +63,22 @@ TokenStream make_proj_impl(const Context& cx, const TokenStream& mut_body,
                           "#replacement: Self) -> #own_name #ty_generics",
                           *replace.span(), args);
     const TokenStream guards = proj_own_guards(cx);
-    quote::append(methods,
-                  "{"
-                  "  #guards"
-                  "  unsafe {"
-                  "    let #this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);"
-                  "    let #guard = #overwrite(#this, ::core::mem::ManuallyDrop::new(#replacement));"
-                  "    #own_body"
-                  "  }"
-                  "}",
-                  {{"guards", guards},
-                   {"this", names.this_},
-                   {"guard", names.guard},
-                   {"overwrite", names.overwrite},
-                   {"replacement", names.replacement},
-                   {"own_body", own_body}});
+    quote::append(
+        methods,
+        "{"
+        "  #guards"
+        "  unsafe {"
+        "    let #this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);"
+        "    let #guard = #overwrite(#this, ::core::mem::ManuallyDrop::new(#replacement));"
+        "    #own_body"
+        "  }"
+        "}",
+        {{"guards", guards},
+         {"this", names.this_},
+         {"guard", names.guard},
+         {"overwrite", names.overwrite},
+         {"replacement", names.replacement},
+         {"own_body", own_body}});
   }
 
   return quote::quote("impl #impl_generics #ident #ty_generics #where_clause { #methods }",

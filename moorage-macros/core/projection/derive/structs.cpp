@@ -81,8 +81,11 @@ void generate_struct(const Context& cx, const Node* fields, GenerateTokens& gene
   // The fields are reached through the value itself: no binding a user's
   // constant could turn into a pattern.
   const std::initializer_list<quote::Arg> args = {
-      {"this", cx.names.this_},        {"mut_inits", f.mut_inits}, {"ref_inits", f.ref_inits},
-      {"mut_name", cx.projected.mut_name}, {"ref_name", cx.projected.ref_name},
+      {"this", cx.names.this_},
+      {"mut_inits", f.mut_inits},
+      {"ref_inits", f.ref_inits},
+      {"mut_name", cx.projected.mut_name},
+      {"ref_name", cx.projected.ref_name},
   };
   const TokenStream mut_body = quote::quote(
       "let #this = ::core::pin::Pin::get_unchecked_mut(self); #mut_name #mut_inits", args);
