@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = Vec<std::uint8_t>;
 
-// Writes a request record by record, as bridge.rs does. The streams are
+// Writes a request record by record, as the bridge does. The streams are
 // the caller's to write breadth first: the input streams, then the content
 // of every group in the order the groups were written.
 class Request {
@@ -51,7 +51,7 @@ class Request {
   Bytes bytes_;
 };
 
-// The request for `streams`, as bridge.rs writes it: breadth first.
+// The request for `streams`, as the bridge writes it: breadth first.
 Bytes encode_request(const Vec<TokenStream>& streams) {
   Request r(static_cast<std::uint8_t>(streams.size()));
   Vec<const TokenStream*> queue;
@@ -105,7 +105,7 @@ String span_text(SpanId span) {
   return out;
 }
 
-// Reads a response into a readable line per record, as bridge.rs builds
+// Reads a response into a readable line per record, as the bridge builds
 // trees from it: "reuse 3 2", "ident foo @5", "group 1 @0", "text a::b",
 // "end". The text table is lexed at once, as the bridge has the compiler
 // lex it, and each TEXT record shows the tokens of the next run.
@@ -401,6 +401,22 @@ TEST(WireResponse, AGroupRebuiltAroundTheSameTreesReusesItsContent) {
   EXPECT_TRUE(braces.stream().same_input_trees(out[0].stream()));
   EXPECT_RECORDS(read_response(wire::encode_response(out)), "group 1 @7", "reuse 9 1", "end",
                  "end");
+}
+
+TEST(WireResponse, AJointInputTreeComesBackAloneBeforeAStranger) {
+  // `- >` and `< -` as the compiler lexes them: the first of each joint.
+  const Request request =
+      Request(1).punct('-', true).punct('>').punct('<', true).punct('-').end();  // the trees borrow
+                                                                                 // its text
+  auto streams = decode(request);
+  ASSERT_TRUE(streams);
+  const TokenStream& in = (*streams)[0];
+  const TokenTree made = TokenTree::punct('<', Spacing::Alone, call_site);
+  // Before the tree it was joint with, it is reused; before anything else
+  // it comes back alone at its span, at the end of a stream as it is.
+  const TokenStream out{in[0], in[1], in[2], made, in[0], in[3], in[2]};
+  EXPECT_RECORDS(read_response(wire::encode_response(out)), "reuse 0 2", "punct < @3", "text <",
+                 "punct - @1", "reuse 3 1", "reuse 2 1", "end");
 }
 
 TEST(WireResponse, RunsOfNewCallSiteTreesTravelAsText) {

@@ -218,6 +218,16 @@ std::size_t wire_text_run(const TokenStream& stream, std::size_t first) {
   return end;
 }
 
+// Whether the tree at `at` is an input tree's joint punctuation character
+// followed, in the output, by a tree other than the one it was joint with.
+bool wire_joins_a_stranger(const TokenStream& stream, std::size_t at) {
+  const TokenTree& tree = stream[at];
+  if (!tree.is_punct() || tree.spacing() != Spacing::Joint || at + 1 == stream.size()) {
+    return false;
+  }
+  return stream[at + 1].origin() != tree.origin() + 1;
+}
+
 class ResponseEncoder {
  public:
   Vec<std::uint8_t> encode(const TokenStream& stream) {
@@ -247,7 +257,13 @@ class ResponseEncoder {
         continue;
       }
       const TokenTree& tree = current[frame.index++];
-      if (tree.origin() != 0) {
+      if (tree.origin() != 0 && wire_joins_a_stranger(current, frame.index - 1)) {
+        // The compiler would glue it to what now follows: `<` and a user's
+        // `<T as Tr>` would read `<<`, `-` and `>` an arrow.
+        record(kPunctAlone);
+        out_.u8(static_cast<std::uint8_t>(tree.punct_char()));
+        out_.u32(tree.span());
+      } else if (tree.origin() != 0) {
         reuse(tree.origin() - 1);
       } else if (tree.is_group()) {
         record(kGroup);
@@ -263,9 +279,7 @@ class ResponseEncoder {
     response.u8(version);
     response.u32(texts_);
     response.text(text_.view());
-    response.bytes().reserve(response.size() + out_.size());
-    for (const std::uint8_t byte : out_.bytes())
-      response.u8(byte);
+    response.bytes().append(out_.bytes().data(), out_.size());
     return moorage::move(response.bytes());
   }
 

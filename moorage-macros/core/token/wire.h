@@ -1,6 +1,6 @@
 // The wire format between the Rust bridge and the core.
 //
-// The bridge (moorage-macros/src/bridge.rs) and this codec are the only two
+// The bridge (the moorage-bridge crate) and this codec are the only two
 // places that know it; each side has one encoder and one decoder. All
 // integers are little-endian u32 ("u32"), single bytes are "u8".
 //
@@ -46,7 +46,11 @@
 // tokens. Lexing text costs the compiler far less than building the trees
 // one by one costs the bridge, and one lexing call far less than one per run.
 // A run never ends with a joint punctuation character, which could not join
-// what follows it.
+// what follows it; and an input tree that is a joint punctuation character
+// comes back alone, as a PUNCT_ALONE record at its span, wherever it is
+// followed by a tree other than the one it was joint with: the compiler
+// glues joint punctuation to the next, and `<` before a user's `<T as Tr>`
+// would read `<<`.
 //
 // A span id with the top bit set (token/span.h) asks for that span resolved
 // at the mixed site. A group made in the core has one span for both
