@@ -280,3 +280,83 @@ fn user_paths_never_resolve_to_the_runtime() {
     assert!(!is_unpin!(ThroughAlias));
     assert!(!is_unpin!(ThroughMacro));
 }
+
+/// A facade that swaps the runtime's old guard types for ones whose `new`
+/// does nothing: `project_replace` keeps its own, so every old field is
+/// still dropped once, in place, and the replacement written.
+mod forged_guards {
+    pub use moorage::*;
+    pub mod __private {
+        pub use moorage::__private::*;
+        pub struct UnsafeOverwriteGuard<T>(core::marker::PhantomData<T>);
+        impl<T> UnsafeOverwriteGuard<T> {
+            pub fn new(_target: *mut T, value: T) -> Self {
+                core::mem::forget(value);
+                Self(core::marker::PhantomData)
+            }
+        }
+        pub struct UnsafeDropInPlaceGuard<T: ?Sized>(core::marker::PhantomData<*mut T>);
+        impl<T: ?Sized> UnsafeDropInPlaceGuard<T> {
+            pub fn new(_target: *mut T) -> Self {
+                Self(core::marker::PhantomData)
+            }
+        }
+    }
+}
+
+#[moorage(crate = crate::forged_guards, project_replace)]
+struct ThroughForgedGuards {
+    #[pin]
+    pinned: Logged,
+    kept: Logged,
+}
+
+#[test]
+fn a_facade_cannot_swap_the_replacement_guards() {
+    let log = DropLog::default();
+    let fresh = |prefix: &str| ThroughForgedGuards {
+        pinned: Logged::new(&log, &format!("{prefix} pinned")),
+        kept: Logged::new(&log, &format!("{prefix} kept")),
+    };
+    let mut value = Box::pin(fresh("old"));
+    let owned = value.as_mut().project_replace(fresh("new"));
+    assert_eq!(log.take(), ["old pinned"]);
+    assert_eq!(owned.kept.name, "old kept");
+    drop(owned);
+    assert_eq!(log.take(), ["old kept"]);
+    assert_eq!(value.pinned.name, "new pinned");
+    drop(value);
+    assert_eq!(log.take(), ["new pinned", "new kept"]);
+}
+
+/// The genuine runtime through a facade that re-exports it whole works as
+/// under its own name, hook and all.
+mod whole_facade {
+    pub use moorage::*;
+}
+
+#[moorage(crate = crate::whole_facade, PinnedDrop, project = WholeProj)]
+struct ThroughWholeFacade {
+    #[pin]
+    pinned: Logged,
+    unpinned: u8,
+}
+
+#[moorage::pinned_drop(crate = crate::whole_facade)]
+impl PinnedDrop for ThroughWholeFacade {
+    fn drop(self: Pin<&mut Self>) {
+        let WholeProj { pinned, unpinned } = self.project();
+        pinned.log().push(format!("hook {unpinned}"));
+    }
+}
+
+#[test]
+fn the_runtime_through_a_facade_that_re_exports_it_whole_works() {
+    let log = DropLog::default();
+    drop(ThroughWholeFacade {
+        pinned: Logged::new(&log, "pinned"),
+        unpinned: 3,
+    });
+    assert_eq!(log.take(), ["hook 3", "pinned"]);
+    assert!(is_unpin!(ThroughWholeFacade));
+}

@@ -198,3 +198,14 @@ struct Q {
 impl PinnedDrop for Q {
     some_macro!();
 }
+
+#[moorage(PinnedDrop)]
+struct Negative {
+    #[pin]
+    f: u8,
+}
+
+#[pinned_drop]
+impl !PinnedDrop for Negative {
+    fn drop(self: Pin<&mut Self>) {}
+}
