@@ -1,6 +1,7 @@
 #include "utils/lifetimes.h"
 
 #include "quote/quote.h"
+#include "syntax/cursor.h"
 #include "syntax/views.h"
 
 namespace moorage::utils {
@@ -13,16 +14,17 @@ using token::TokenTree;
 
 namespace {
 
-// Every lifetime name in `tokens`, at any depth.
-void lifetimes_collect(const TokenStream& tokens, Vec<Str>& names) {
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const TokenTree& tree = tokens[i];
-    if (tree.is_group()) {
-      lifetimes_collect(tree.stream(), names);
-    } else if (tree.is_punct('\'') && tree.spacing() == Spacing::Joint && i + 1 < tokens.size() &&
-               tokens[i + 1].is_ident()) {
+// Every lifetime name read from `input`, at any depth.
+void lifetimes_collect(syntax::ParseStream input, Vec<Str>& names) {
+  while (!input.empty()) {
+    if (input.peek_lifetime()) {
+      input.advance();
       // `'r#pin` is the lifetime `'pin`.
-      names.push_back(tokens[i + 1].unraw());
+      names.push_back(input.advance().unraw());
+    } else if (input.peek()->is_group()) {
+      lifetimes_collect(input.enter(), names);
+    } else {
+      input.advance();
     }
   }
 }
@@ -31,7 +33,8 @@ void lifetimes_collect(const TokenStream& tokens, Vec<Str>& names) {
 
 void determine_lifetime_name(String& name, const TokenStream& tokens) {
   Vec<Str> names;
-  lifetimes_collect(tokens, names);
+  syntax::Parser parser(tokens);
+  lifetimes_collect(parser.input(), names);
   // `name` carries its apostrophe; the collected names do not.
   for (;;) {
     const Str wanted = name.view().substr(1);

@@ -64,40 +64,36 @@ bool replace_holds(const TokenStream& tokens, bool fragments) {
 // their grouping cannot change what surrounds them: one tree, a lifetime,
 // or a path (`::`-separated names, each with generic arguments or none).
 bool replace_is_atom(const TokenStream& tokens) {
-  const std::size_t n = tokens.size();
-  if (n <= 1) return true;
-  if (n == 2 && tokens[0].is_punct('\'') && tokens[1].is_ident()) return true;
-  std::size_t at = 0;
-  auto separator = [&] {
-    if (at + 1 < n && tokens[at].is_punct(':') && tokens[at].spacing() == Spacing::Joint &&
-        tokens[at + 1].is_punct(':')) {
-      at += 2;
-      return true;
-    }
-    return false;
-  };
-  separator();
-  if (at >= n || !tokens[at].is_ident()) return false;
-  ++at;
-  while (at < n) {
-    if (separator()) {
-      if (at < n && tokens[at].is_ident()) ++at;
+  syntax::Parser parser(tokens);
+  ParseStream& input = parser.input();
+  if (input.peek(1) == nullptr) return true;
+  if (input.peek_lifetime() && input.peek(2) == nullptr) return true;
+  Vec<Node> seen;
+  input.eat_punct("::", seen);
+  if (input.peek() == nullptr || !input.peek()->is_ident()) return false;
+  input.advance();
+  bool after_separator = false;
+  while (!input.empty()) {
+    if (input.eat_punct("::", seen)) {
+      after_separator = true;
       continue;
     }
-    if (!tokens[at].is_punct('<')) return false;
-    // Generic arguments: everything up to the matching `>`.
-    std::size_t angles = 0;
-    for (; at < n; ++at) {
-      if (tokens[at].is_punct('-') && tokens[at].spacing() == Spacing::Joint && at + 1 < n &&
-          tokens[at + 1].is_punct('>')) {
-        ++at;
-        continue;
-      }
-      if (tokens[at].is_punct('<')) ++angles;
-      if (tokens[at].is_punct('>') && --angles == 0) break;
+    if (after_separator && input.peek()->is_ident()) {
+      input.advance();
+      after_separator = false;
+      continue;
     }
-    if (at == n) return false;
-    ++at;
+    after_separator = false;
+    if (!input.eat_punct("<", seen)) return false;
+    // Generic arguments: everything up to the matching `>`.
+    std::size_t angles = 1;
+    while (angles > 0) {
+      if (input.empty()) return false;
+      if (input.eat_punct("->", seen)) continue;
+      const TokenTree& tree = input.advance();
+      if (tree.is_punct('<')) ++angles;
+      if (tree.is_punct('>')) --angles;
+    }
   }
   return true;
 }
