@@ -441,6 +441,12 @@
 //! # fn main() { drop(Tracked { future: () }); }
 //! ```
 //!
+//! Nothing the generated code's soundness rests on can be swapped through
+//! the path: it reaches `Pin`, `Unpin`, `Drop` and the like through `::core`,
+//! and each trait of this crate's that it implements proves itself this
+//! crate's, so that a module putting a trait of its own in its place (or
+//! `Send` in place of [`UnsafeUnpin`]) is refused.
+//!
 //! # Errors, and what to do about them
 //!
 //! The attributes' own messages point at the code they are about and say
@@ -452,8 +458,45 @@
 //!   `#[pinned_drop]` implementation and add the argument `PinnedDrop`
 //!   ([drop](crate#drop)).
 //! - **"`Foo` has `#[moorage(PinnedDrop)]` but no `#[pinned_drop] impl
-//!   PinnedDrop`"** (E0277): the argument `PinnedDrop` promises a hook;
-//!   write it, or drop the argument.
+//!   PinnedDrop`"** (E0277), at the argument: the argument promises a hook;
+//!   write it, or leave out the argument.
+//!
+//!   ```compile_fail,E0277
+//!   use moorage::moorage;
+//!
+//!   #[moorage(PinnedDrop)] // error: `Forgotten` has `#[moorage(PinnedDrop)]` but no ...
+//!   struct Forgotten {
+//!       #[pin]
+//!       inner: u8,
+//!   }
+//!   # let _ = Forgotten { inner: 0 }.inner;
+//!   ```
+//!
+//! - **"`Foo` is not declared with `#[moorage(PinnedDrop)]`, so this drop
+//!   hook would never run"** (E0277), at a `#[pinned_drop]` implementation:
+//!   nothing would call it. Add the argument `PinnedDrop` to the type's
+//!   `#[moorage]`. (Compilers before 1.78 say "the trait bound `Foo:
+//!   DeclaredWithPinnedDrop` is not satisfied", about a trait of this
+//!   crate's private module.)
+//!
+//!   ```compile_fail,E0277
+//!   use std::pin::Pin;
+//!
+//!   use moorage::{moorage, pinned_drop};
+//!
+//!   #[moorage]
+//!   struct Unannounced {
+//!       #[pin]
+//!       inner: u8,
+//!   }
+//!
+//!   #[pinned_drop]
+//!   impl PinnedDrop for Unannounced { // error: `Unannounced` is not declared with ...
+//!       fn drop(self: Pin<&mut Self>) {}
+//!   }
+//!   # let _ = Unannounced { inner: 0 }.inner;
+//!   ```
+//!
 //! - **"conflicting implementations of trait `Unpin`"** (E0119), pointing
 //!   at your own `impl Unpin for Foo`: `#[moorage]` already decides when
 //!   `Foo` is `Unpin`. Remove your implementation; to state the condition
@@ -462,16 +505,41 @@
 //! - **"conflicting implementations of trait `moorage::UnsafeUnpin`"**
 //!   (E0119): [`UnsafeUnpin`] is only for types declared with the argument
 //!   `UnsafeUnpin`. Add the argument, or remove the implementation.
+//!
+//!   ```compile_fail,E0119
+//!   use moorage::{moorage, UnsafeUnpin};
+//!
+//!   #[moorage]
+//!   struct Undecided<F> {
+//!       #[pin]
+//!       future: F,
+//!   }
+//!
+//!   // error: conflicting implementations: the argument `UnsafeUnpin` is missing
+//!   // SAFETY: `future` is `Unpin` whenever this applies.
+//!   unsafe impl<F: Unpin> UnsafeUnpin for Undecided<F> {}
+//!   # let _ = Undecided { future: () }.future;
+//!   ```
+//!
 //! - **"`PhantomPinned` cannot be unpinned"** or **"`T` cannot be
-//!   unpinned"** (E0277) where `Foo: Unpin` is required: a pinned field is
-//!   not `Unpin`, so neither is `Foo`. Pin the value (`Box::pin`,
-//!   `pin!`), or do not pin that field if nothing relies on its address.
+//!   unpinned"** (E0277) where `Foo: Unpin` is required, with a note that it
+//!   "appears within the type `__Foo`" (the generated record of `Foo`'s
+//!   pinned fields): a pinned field is not `Unpin`, so neither is `Foo`. Pin
+//!   the value (`Box::pin`, `pin!`), or do not pin that field if nothing
+//!   relies on its address.
 //! - **"no method named `project` found"** (E0599) on an enum: an enum gets
 //!   only the projections it names, `project = Name` and `project_ref =
 //!   Name` ([enums](crate#enums)).
-//! - **"cannot find `moorage` in the crate root"** or **"could not find
-//!   `moorage`"**: the crate goes by another name here; say which with
-//!   `crate = path` ([naming the runtime crate](crate#naming-the-runtime-crate)).
+//! - **"cannot find `moorage` in the crate root"**, pointing at
+//!   `#[other_name::moorage]`, and **"cannot find attribute `pin`"** after
+//!   it: the crate goes by another name here (a renamed dependency, a
+//!   re-export), and the generated code looks for `moorage`. Say where it is
+//!   with `crate = path` ([naming the runtime crate](crate#naming-the-runtime-crate)).
+//! - **"const `__MOORAGE_GENUINE` is not a member of trait ..."** (E0438) or
+//!   **"implementing the trait ... is not unsafe"** (E0199), at `#[moorage(crate
+//!   = path)]`: the path names a module that puts a trait of its own in
+//!   place of one of this crate's. Name this crate itself, or a module that
+//!   re-exports it whole.
 //!
 //! # Cost
 //!
