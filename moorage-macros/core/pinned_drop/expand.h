@@ -15,7 +15,6 @@ namespace moorage::pinned_drop {
 // and `Self` mean there what they mean in any method, no `unsafe` reaches
 // the body, and the user's code cannot call `drop` again. Fails only on
 // code nested deeper than the parser takes.
-token::Result<token::TokenStream> expand_impl(syntax::Node& block,
-                                              const token::TokenStream& krate);
+token::Result<token::TokenStream> expand_impl(syntax::Node& block, const token::TokenStream& krate);
 
 }  // namespace moorage::pinned_drop

@@ -3,8 +3,8 @@
 #include "projection/args.h"
 #include "quote/quote.h"
 #include "syntax/parse.h"
-#include "utils/attrs.h"
 #include "syntax/views.h"
+#include "utils/attrs.h"
 #include "utils/crate_path.h"
 #include "utils/replace_self.h"
 

@@ -548,7 +548,7 @@ TEST(Derive, FixedTokensOfArgumentItemsStandAtTheArgument) {
       const Str expected = token.text;
       const bool opening =
           tree.is_group() && expected.size() == 1 && text.view().starts_with(expected);
-      EXPECT_TRUE(opening || text == compact(expected))
+      EXPECT_TRUE(opening || text.view() == compact(expected).view())
           << "tree " << offset - 1 << " is `" << text.view() << "`, not `" << expected << "`";
       const token::SpanId span = tree.is_group() ? tree.span_open() : tree.span();
       EXPECT_EQ(e.spans.describe(span), token.where)

@@ -323,8 +323,7 @@ int main(int argc, char** argv) {
               totals.items);
   std::printf("extents: %zu mismatches\n", totals.mismatches);
   if (totals.mismatches > shown_mismatches && !verbose) {
-    std::printf("extents: first %zu mismatches shown; --verbose lists all\n",
-                shown_mismatches);
+    std::printf("extents: first %zu mismatches shown; --verbose lists all\n", shown_mismatches);
   }
   return totals.failures == 0 && totals.mismatches == 0 && readable ? 0 : 1;
 }

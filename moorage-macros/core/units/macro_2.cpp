@@ -1,5 +1,8 @@
 // One translation unit of the library the macro crate links (see macro_1.cpp).
 #include "lib/entry.cpp"
+#include "pinned_drop/expand.cpp"
+#include "pinned_drop/mod.cpp"
+#include "pinned_drop/validate.cpp"
 #include "projection/args.cpp"
 #include "projection/attribute.cpp"
 #include "projection/derive/assembly.cpp"
@@ -14,9 +17,6 @@
 #include "projection/derive/structs.cpp"
 #include "projection/derive/unpin.cpp"
 #include "projection/mod.cpp"
-#include "pinned_drop/expand.cpp"
-#include "pinned_drop/mod.cpp"
-#include "pinned_drop/validate.cpp"
 #include "quote/quote.cpp"
 #include "utils/attrs.cpp"
 #include "utils/crate_path.cpp"
