@@ -3,7 +3,6 @@
 use std::cell::RefCell;
 use std::future::Future;
 use std::marker::PhantomData;
-use std::pin::pin;
 use std::rc::Rc;
 use std::task::{Context, Poll, RawWaker, RawWakerVTable, Waker};
 
@@ -72,7 +71,7 @@ pub fn block_on<F: Future>(future: F) -> (F::Output, u32) {
     // pointer.
     let waker = unsafe { Waker::from_raw(raw_waker()) };
     let mut cx = Context::from_waker(&waker);
-    let mut future = pin!(future);
+    let mut future = Box::pin(future);
     let mut polls = 0;
     loop {
         polls += 1;

@@ -3,7 +3,7 @@
 use std::future::Future;
 use std::marker::PhantomPinned;
 use std::panic::{catch_unwind, AssertUnwindSafe};
-use std::pin::{pin, Pin};
+use std::pin::Pin;
 use std::task::{Context, Poll};
 
 use moorage::moorage;
@@ -32,9 +32,9 @@ enum Either<A, B> {
 
 #[test]
 fn structs_project_pinned_fields_pinned_and_the_others_plainly() {
-    let mut named = pin!(Named {
+    let mut named = Box::pin(Named {
         pinned: 1_u8,
-        unpinned: String::from("a")
+        unpinned: String::from("a"),
     });
     let projection = named.as_mut().project();
     let pinned: Pin<&mut u8> = projection.pinned;
@@ -44,7 +44,7 @@ fn structs_project_pinned_fields_pinned_and_the_others_plainly() {
     let pinned: Pin<&u8> = shared.pinned;
     assert_eq!((*pinned, shared.unpinned.as_str()), (2, "ab"));
 
-    let mut tuple = pin!(Tuple(1_u8, 2_u16));
+    let mut tuple = Box::pin(Tuple(1_u8, 2_u16));
     let projection = tuple.as_mut().project();
     let first: Pin<&mut u8> = projection.0;
     *first.get_mut() = 10;
@@ -55,9 +55,9 @@ fn structs_project_pinned_fields_pinned_and_the_others_plainly() {
 
 #[test]
 fn enums_project_through_the_named_projection_enums() {
-    let mut value = pin!(Either::<u8, u8>::Right {
+    let mut value = Box::pin(Either::<u8, u8>::Right {
         pinned: 1,
-        unpinned: 2
+        unpinned: 2,
     });
     match value.as_mut().project() {
         EnumProj::Right { pinned, unpinned } => {
@@ -70,9 +70,9 @@ fn enums_project_through_the_named_projection_enums() {
         matches!(value.as_ref().project_ref(), EnumProjRef::Right { pinned, unpinned: 6 } if *pinned == 5)
     );
 
-    let mut left = pin!(Either::<u8, u8>::Left(1, 2));
+    let mut left = Box::pin(Either::<u8, u8>::Left(1, 2));
     assert!(matches!(left.as_mut().project(), EnumProj::Left(first, &mut 2) if *first == 1));
-    let mut neither = pin!(Either::<u8, u8>::Neither);
+    let mut neither = Box::pin(Either::<u8, u8>::Neither);
     assert!(matches!(neither.as_mut().project(), EnumProj::Neither));
 }
 
@@ -80,9 +80,9 @@ fn enums_project_through_the_named_projection_enums() {
 fn project_replace_drops_the_pinned_fields_in_place_and_moves_the_others_out() {
     let log = DropLog::default();
     {
-        let mut value = pin!(Named {
+        let mut value = Box::pin(Named {
             pinned: Logged::new(&log, "old pinned"),
-            unpinned: Logged::new(&log, "old unpinned")
+            unpinned: Logged::new(&log, "old unpinned"),
         });
         let replacement = Named {
             pinned: Logged::new(&log, "new pinned"),
@@ -284,9 +284,9 @@ mod fragments {
     }
 
     pub fn touch_private() -> u8 {
-        let mut private = core::pin::pin!(Private {
+        let mut private = Box::pin(Private {
             inner: vec![1_u8],
-            count: 1
+            count: 1,
         });
         let this: PrivateProj<'_, u8> = private.as_mut().project();
         this.inner.len() as u8 + *this.count
@@ -295,7 +295,7 @@ mod fragments {
 
 #[test]
 fn types_made_by_macro_rules_from_fragments() {
-    let mut wrapper = pin!(fragments::wrapper(1));
+    let mut wrapper = Box::pin(fragments::wrapper(1));
     assert_eq!(fragments::touch(wrapper.as_mut()), 1);
     assert_eq!(wrapper.inner, Some(1));
     assert_eq!(fragments::touch_private(), 2);
@@ -310,12 +310,12 @@ struct List<T> {
 
 #[test]
 fn self_in_field_types_names_the_type() {
-    let mut list = pin!(List {
+    let mut list = Box::pin(List {
         next: Some(Box::new(List {
             next: None,
-            value: 2
+            value: 2,
         })),
-        value: 1
+        value: 1,
     });
     let projection = list.as_mut().project();
     let next: Pin<&mut Option<Box<List<i32>>>> = projection.next;
@@ -338,10 +338,10 @@ where
 #[test]
 fn generics_of_every_kind_survive() {
     let array = [1_u8, 2];
-    let mut value = pin!(Generic::<'_, u8> {
+    let mut value = Box::pin(Generic::<'_, u8> {
         borrowed: &array,
         other: (),
-        dynamic: Box::new(|| 9)
+        dynamic: Box::new(|| 9),
     });
     let projection: GenericProj<'_, '_, u8> = value.as_mut().project();
     assert_eq!(projection.borrowed.len(), 2);

@@ -4,7 +4,7 @@
 #![allow(dead_code, non_upper_case_globals, non_camel_case_types)]
 
 use std::marker::PhantomPinned;
-use std::pin::{pin, Pin};
+use std::pin::Pin;
 
 use moorage::moorage;
 use moorage_tests::{is_unpin, DropLog, Logged};
@@ -127,7 +127,7 @@ impl LikePinMethods {
 
 #[test]
 fn user_methods_named_like_pin_methods_do_not_change_the_projection() {
-    let mut value = pin!(LikePinMethods { field: 3 });
+    let mut value = Box::pin(LikePinMethods { field: 3 });
     assert_eq!(*value.as_mut().project().field, 3);
     assert_eq!(*value.as_ref().project_ref().field, 3);
     // Called by path: with method syntax the user's own calls are ambiguous.
@@ -170,7 +170,7 @@ fn pair<'a>(p: ObjectsProj<'a>) -> &'a mut (u8, *mut (dyn Tr + 'static)) {
 fn raw_pointers_to_trait_objects_keep_their_lifetime() {
     let mut x = 5_u8;
     let ptr: *mut dyn Tr = &mut x;
-    let mut value = pin!(Objects {
+    let mut value = Box::pin(Objects {
         raw_mut: ptr,
         raw_const: ptr,
         pair: (1, ptr),
@@ -224,10 +224,10 @@ fn lifetime_names_anywhere_in_the_item_do_not_clash() {
     fn same(x: &u8) -> &u8 {
         x
     }
-    let mut value = pin!(Binders {
+    let mut value = Box::pin(Binders {
         callback: same,
         with: &|_| {},
-        plain: PhantomPinned
+        plain: PhantomPinned,
     });
     let projection: BindersProj<'_, '_> = value.as_mut().project();
     assert_eq!((*projection.callback)(&4), &4);
@@ -243,8 +243,8 @@ struct RawPin {
 #[test]
 fn a_raw_pin_marker_pins_the_field() {
     assert!(!is_unpin!(RawPin));
-    let mut value = pin!(RawPin {
-        marker: PhantomPinned
+    let mut value = Box::pin(RawPin {
+        marker: PhantomPinned,
     });
     let _: Pin<&mut PhantomPinned> = value.as_mut().project().marker;
 }

@@ -2,6 +2,9 @@
 //! executor that sleeps until a timer wakes it, a value that points into
 //! itself, and an intrusive list.
 
+#![deny(unsafe_op_in_unsafe_fn)]
+#![warn(missing_docs)]
+
 mod executor;
 mod intrusive;
 mod join;
@@ -9,7 +12,6 @@ mod self_ref;
 mod stream;
 mod timer;
 
-use std::pin::pin;
 use std::time::{Duration, Instant};
 
 use executor::block_on;
@@ -65,7 +67,7 @@ fn stream_of_squares() {
 /// A pinned value whose fields point into its own buffer.
 fn self_referential() {
     println!("self-referential: a setting parsed in place");
-    let mut setting = pin!(Setting::new());
+    let mut setting = Box::pin(Setting::new());
     for line in ["  colour = teal ", "size=3", "no separator here"] {
         match setting.as_mut().parse(line) {
             Ok(()) => {
@@ -89,12 +91,12 @@ fn self_referential() {
 fn intrusive_list() {
     println!("intrusive list: entries linked in place");
     let list = intrusive::List::default();
-    let mut a = pin!(intrusive::Entry::new(&list, "a"));
+    let mut a = Box::pin(intrusive::Entry::new(&list, "a"));
     a.as_mut().link();
     {
-        let mut b = pin!(intrusive::Entry::new(&list, "b"));
+        let mut b = Box::pin(intrusive::Entry::new(&list, "b"));
         b.as_mut().link();
-        let mut c = pin!(intrusive::Entry::new(&list, "c"));
+        let mut c = Box::pin(intrusive::Entry::new(&list, "c"));
         c.as_mut().link();
         println!("  linked: {:?}", list.labels());
         assert_eq!(list.labels(), ["c", "b", "a"]);

@@ -8,12 +8,23 @@
 use std::future::Future;
 use std::mem;
 use std::pin::Pin;
-use std::task::{ready, Context, Poll};
+use std::task::{Context, Poll};
 use std::time::Duration;
 
 use moorage::moorage;
 
 use crate::timer::{sleep, Sleep};
+
+/// The value of a ready poll; returns from the caller if pending. As
+/// `std::task::ready!`, which needs Rust 1.64.
+macro_rules! ready {
+    ($poll:expr) => {
+        match $poll {
+            Poll::Ready(value) => value,
+            Poll::Pending => return Poll::Pending,
+        }
+    };
+}
 
 /// An asynchronous iterator.
 pub trait Stream {

@@ -37,23 +37,26 @@ impl Future for Sleep {
         // `Sleep` holds nothing that cares about its address: it is `Unpin`,
         // so it can be reached mutably without projection.
         let this = self.get_mut();
-        let Some(shared) = &this.shared else {
-            let shared = Arc::new(Mutex::new(Shared {
-                fired: false,
-                waker: Some(cx.waker().clone()),
-            }));
-            let deadline = Instant::now() + this.duration;
-            let timer = Arc::clone(&shared);
-            thread::spawn(move || {
-                thread::sleep(deadline.saturating_duration_since(Instant::now()));
-                let mut state = timer.lock().unwrap_or_else(PoisonError::into_inner);
-                state.fired = true;
-                if let Some(waker) = state.waker.take() {
-                    waker.wake();
-                }
-            });
-            this.shared = Some(shared);
-            return Poll::Pending;
+        let shared = match &this.shared {
+            Some(shared) => shared,
+            None => {
+                let shared = Arc::new(Mutex::new(Shared {
+                    fired: false,
+                    waker: Some(cx.waker().clone()),
+                }));
+                let deadline = Instant::now() + this.duration;
+                let timer = Arc::clone(&shared);
+                thread::spawn(move || {
+                    thread::sleep(deadline.saturating_duration_since(Instant::now()));
+                    let mut state = timer.lock().unwrap_or_else(PoisonError::into_inner);
+                    state.fired = true;
+                    if let Some(waker) = state.waker.take() {
+                        waker.wake();
+                    }
+                });
+                this.shared = Some(shared);
+                return Poll::Pending;
+            }
         };
         let mut state = shared.lock().unwrap_or_else(PoisonError::into_inner);
         if state.fired {

@@ -47,6 +47,38 @@ pub fn __moorage_internal_derive(input: TokenStream) -> TokenStream {
     moorage_bridge::expand(&CORE, Entry::Derive, vec![input])
 }
 
+/// `#[diagnostic::on_unimplemented(..)]` on the item where the compiler
+/// knows the `diagnostic` namespace (Rust 1.78 on), nothing where it does
+/// not: the runtime's traits keep their messages on new toolchains and
+/// still build on old ones. Not for direct use.
+#[doc(hidden)]
+#[proc_macro_attribute]
+pub fn __on_unimplemented(args: TokenStream, item: TokenStream) -> TokenStream {
+    if cfg!(moorage_diagnostic_namespace) {
+        on_unimplemented(args, item)
+    } else {
+        item
+    }
+}
+
+/// `#[diagnostic::on_unimplemented(args)] item`.
+fn on_unimplemented(args: TokenStream, item: TokenStream) -> TokenStream {
+    use proc_macro::{Delimiter, Group, Ident, Punct, Spacing, Span, TokenTree};
+    let site = Span::call_site();
+    let path: [TokenTree; 5] = [
+        Ident::new("diagnostic", site).into(),
+        Punct::new(':', Spacing::Joint).into(),
+        Punct::new(':', Spacing::Alone).into(),
+        Ident::new("on_unimplemented", site).into(),
+        Group::new(Delimiter::Parenthesis, args).into(),
+    ];
+    let attribute: [TokenTree; 2] = [
+        Punct::new('#', Spacing::Alone).into(),
+        Group::new(Delimiter::Bracket, path.into_iter().collect()).into(),
+    ];
+    attribute.into_iter().chain(item).collect()
+}
+
 /// The core's answers to the fuzz corpus, held to the bridge's reader of
 /// answers: the fuzzers check the core's side of the wire format, this the
 /// bridge's, on the same requests.

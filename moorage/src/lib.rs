@@ -122,7 +122,7 @@
 //!     let BufferRef { source: _, filled } = buffer.project_ref();
 //!     *filled
 //! }
-//! # let mut buffer = std::pin::pin!(Buffer { source: 1_u8, filled: 0 });
+//! # let mut buffer = Box::pin(Buffer { source: 1_u8, filled: 0 });
 //! # let BufferProj { source, filled: count } = parts(buffer.as_mut());
 //! # assert_eq!(*source, 1);
 //! # *count = 2;
@@ -152,8 +152,8 @@
 //!         StateProj::Done { polls } => Some(*polls), // `&mut u32`
 //!     }
 //! }
-//! # assert_eq!(polls(std::pin::pin!(State::<()>::Done { polls: 3 })), Some(3));
-//! # assert_eq!(polls(std::pin::pin!(State::Running(()))), None);
+//! # assert_eq!(polls(Box::pin(State::<()>::Done { polls: 3 }).as_mut()), Some(3));
+//! # assert_eq!(polls(Box::pin(State::Running(())).as_mut()), None);
 //! ```
 //!
 //! # Replacing a pinned value
@@ -182,7 +182,7 @@
 //!     let _: PhantomData<F> = old.future; // dropped where it stood
 //!     old.name
 //! }
-//! # let mut task = std::pin::pin!(Task { future: 1_u8, name: "first".to_owned() });
+//! # let mut task = Box::pin(Task { future: 1_u8, name: "first".to_owned() });
 //! # assert_eq!(replace(task.as_mut(), 2, "second".to_owned()), "first");
 //! # assert_eq!((task.future, task.name.as_str()), (2, "second"));
 //! ```
@@ -208,8 +208,8 @@
 //!         SlotOwn::Pending(_) | SlotOwn::Taken => None,
 //!     }
 //! }
-//! # assert_eq!(take(std::pin::pin!(Slot::<(), u8>::Pending(()))), None);
-//! # let mut slot = std::pin::pin!(Slot::<(), u8>::Ready(4));
+//! # assert_eq!(take(Box::pin(Slot::<(), u8>::Pending(())).as_mut()), None);
+//! # let mut slot = Box::pin(Slot::<(), u8>::Ready(4));
 //! # assert_eq!(take(slot.as_mut()), Some(4));
 //! # assert_eq!(take(slot.as_mut()), None);
 //! ```
@@ -264,7 +264,7 @@
 //! that once pinned it stays where it is.
 //!
 //! ```
-//! use std::pin::{pin, Pin};
+//! use std::pin::Pin;
 //!
 //! use moorage::moorage;
 //!
@@ -282,13 +282,13 @@
 //!     }
 //! }
 //!
-//! let mut anchored = pin!(Anchored { home: None });
+//! let mut anchored = Box::pin(Anchored { home: None });
 //! assert!(anchored.as_mut().at_home());
 //! assert!(anchored.as_mut().at_home()); // pinned, so never moved
 //! ```
 //!
 //! Such a value can only be pinned where it cannot be moved afterwards,
-//! with [`pin!`](core::pin::pin) or `Box::pin`:
+//! with `Box::pin` or, from Rust 1.68, [`pin!`](core::pin::pin):
 //!
 //! ```compile_fail,E0277
 //! # use std::pin::Pin;
@@ -546,6 +546,8 @@
 //! None at run time: `project()` compiles to what a hand-written unsafe
 //! projection does. The crate is `no_std`.
 #![no_std]
+#![deny(unsafe_op_in_unsafe_fn)]
+#![warn(missing_docs)]
 #![doc(test(attr(deny(warnings))))]
 
 /// Generates pin projections for a struct or enum.
@@ -629,7 +631,7 @@ pub mod __private {
 
     /// A type declared with `#[moorage(PinnedDrop)]`: its generated `Drop`
     /// calls its hook through here, and a hook requires it.
-    #[diagnostic::on_unimplemented(
+    #[moorage_macros::__on_unimplemented(
         message = "`{Self}` is not declared with `#[moorage(PinnedDrop)]`, so this drop hook would never run",
         label = "this type's `#[moorage]` has no `PinnedDrop` argument",
         note = "add the argument: `#[moorage(PinnedDrop)]`"
@@ -655,7 +657,7 @@ pub mod __private {
     }
 
     /// The drop hook of a type declared with `#[moorage(PinnedDrop)]`.
-    #[diagnostic::on_unimplemented(
+    #[moorage_macros::__on_unimplemented(
         message = "`{Self}` has `#[moorage(PinnedDrop)]` but no `#[pinned_drop] impl PinnedDrop`",
         label = "this asks for a drop hook",
         note = "write the hook: `#[pinned_drop] impl PinnedDrop for {Self} {{ fn drop(self: Pin<&mut Self>) {{ ... }} }}`, or leave out the `PinnedDrop` argument"
