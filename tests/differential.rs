@@ -1608,7 +1608,11 @@ struct Reader<'a> {
 
 impl Reader<'_> {
     fn space(&mut self) {
-        while self.bytes.get(self.at).is_some_and(u8::is_ascii_whitespace) {
+        while self
+            .bytes
+            .get(self.at)
+            .map_or(false, u8::is_ascii_whitespace)
+        {
             self.at += 1;
         }
     }
@@ -1676,7 +1680,7 @@ impl Reader<'_> {
                 while self
                     .bytes
                     .get(self.at)
-                    .is_some_and(|b| b.is_ascii_digit() || b"-+.eE".contains(b))
+                    .map_or(false, |b| b.is_ascii_digit() || b"-+.eE".contains(b))
                 {
                     self.at += 1;
                 }
@@ -1784,7 +1788,7 @@ fn setup() -> Setup {
     let find = |extension: &str| {
         files
             .iter()
-            .find(|file| file.extension().is_some_and(|e| e == extension))
+            .find(|file| file.extension().map_or(false, |e| e == extension))
             .unwrap_or_else(|| panic!("cargo reported no .{extension} for moorage"))
             .clone()
     };
