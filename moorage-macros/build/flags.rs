@@ -322,20 +322,53 @@ pub fn compile_args(build: &Build, hot: bool) -> [&'static [&'static str]; 5] {
     let family = build.family;
     let target = build.target.as_bytes();
     let base: &'static [&'static str] = match family {
-        Family::Msvc if build.crt_static => &["/nologo", "/std:c++17", "/EHsc", "/utf-8", "/MT"],
-        Family::Msvc => &["/nologo", "/std:c++17", "/EHsc", "/utf-8", "/MD"],
+        Family::Msvc if build.crt_static => &[
+            "/nologo",
+            "/std:c++17",
+            "/EHs-c-",
+            "/GR-",
+            "/D_HAS_EXCEPTIONS=0",
+            "/utf-8",
+            "/MT",
+        ],
+        Family::Msvc => &[
+            "/nologo",
+            "/std:c++17",
+            "/EHs-c-",
+            "/GR-",
+            "/D_HAS_EXCEPTIONS=0",
+            "/utf-8",
+            "/MD",
+        ],
         // Windows code is position-independent anyway, and MinGW warns
         // about -fPIC.
-        _ if contains(target, "windows") => &["-std=c++17", "-fvisibility=hidden"],
+        _ if contains(target, "windows") => &[
+            "-std=c++17",
+            "-fno-exceptions",
+            "-fno-rtti",
+            "-fvisibility=hidden",
+        ],
         // The core's objects are linked into a macro built for this
         // version of macOS, and the linker warns about newer ones.
         _ if contains(target, "-apple-darwin") && !build.macos_version.is_empty() => {
             let mut base = Vec::new();
-            base.extend_from_slice(&["-std=c++17", "-fPIC", "-fvisibility=hidden"]);
+            base.extend_from_slice(&[
+                "-std=c++17",
+                "-fno-exceptions",
+                "-fno-rtti",
+                "-fPIC",
+                "-fvisibility=hidden",
+            ]);
             base.push(cat(&["-mmacosx-version-min=", build.macos_version]));
             base.leak()
         }
-        _ => &["-std=c++17", "-fPIC", "-fvisibility=hidden"],
+        _ => &[
+            "-std=c++17",
+            "-fno-exceptions",
+            "-fno-rtti",
+            "-fPIC",
+            "-fvisibility=hidden",
+        ],
     };
     let debug: &'static [&'static str] = match (family, debug_info(build.debug)) {
         (Family::Msvc, Debug::None) => &[],

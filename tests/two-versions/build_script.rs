@@ -240,6 +240,8 @@ fn gnu_style_command_lines() {
         linux,
         [
             "-std=c++17",
+            "-fno-exceptions",
+            "-fno-rtti",
             "-fPIC",
             "-fvisibility=hidden",
             "-g0",
@@ -256,7 +258,10 @@ fn gnu_style_command_lines() {
     let mingw = all_args(&defaults(&Family::Gcc, MINGW));
     assert!(!mingw.contains(&"-fPIC"));
     assert!(
-        mingw.contains(&"-std=c++17") && mingw.contains(&"-g0") && mingw.ends_with(&["-I.", "-c"])
+        mingw.contains(&"-std=c++17")
+            && mingw.contains(&"-fno-exceptions")
+            && mingw.contains(&"-g0")
+            && mingw.ends_with(&["-I.", "-c"])
     );
     // Nothing that depends on where the sources are: the include folder is
     // the working directory.
@@ -377,7 +382,9 @@ fn msvc_command_lines() {
             [
                 "/nologo",
                 "/std:c++17",
-                "/EHsc",
+                "/EHs-c-",
+                "/GR-",
+                "/D_HAS_EXCEPTIONS=0",
                 "/utf-8",
                 runtime,
                 "/Od",

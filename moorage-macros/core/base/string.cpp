@@ -1,7 +1,8 @@
 #include "base/string.h"
 
-#include <cstdlib>
 #include <cstring>
+
+#include "base/arena.h"
 
 namespace moorage {
 
@@ -15,7 +16,6 @@ String& String::operator=(const String& other) {
 
 String& String::operator=(String&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
@@ -25,15 +25,11 @@ String& String::operator=(String&& other) noexcept {
   return *this;
 }
 
-String::~String() {
-  std::free(data_);
-}
-
 void String::grow(std::size_t capacity) {
   check(capacity < (std::size_t{1} << 31), "String too large");
-  char* data = static_cast<char*>(std::realloc(data_, capacity + 1));
-  check(data != nullptr, "out of memory");
-  data_ = data;
+  // With room for the terminating NUL.
+  const std::size_t used = data_ == nullptr ? 0 : size_ + 1;
+  data_ = static_cast<char*>(reallocate(data_, used, capacity + 1, 1));
   capacity_ = static_cast<std::uint32_t>(capacity);
 }
 

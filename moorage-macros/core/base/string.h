@@ -1,4 +1,5 @@
-// An owned, growable run of characters: messages and made-up names.
+// A growable run of characters: messages and made-up names. Its
+// characters live in the call's arena (base/arena.h); it has no destructor.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,6 @@ class String {
   }
   String& operator=(const String& other);
   String& operator=(String&& other) noexcept;
-  ~String();
 
   Str view() const { return data_ == nullptr ? Str() : Str(data_, size_); }
   // NOLINTNEXTLINE(google-explicit-constructor): read as a view anywhere.

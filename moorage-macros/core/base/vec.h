@@ -5,6 +5,10 @@
 // checked: a wrong index is a bug, and a bug must become an internal-error
 // diagnostic, not undefined behaviour inside the compiler.
 //
+// The items live in the call's arena (base/arena.h) and have no
+// destructors, nor has the array: dropping one frees nothing, and the
+// arena takes it all back at the end of the call.
+//
 // Items are relocated by copying their bytes when the array grows, the way
 // Rust moves values: no item type may point into itself (none of the core's
 // does; they hold pointers to shared or owned memory, never to their own
@@ -13,12 +17,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 
+#include "base/arena.h"
 #include "base/fault.h"
 #include "base/inline.h"
 #include "base/move.h"
@@ -53,10 +57,6 @@ class Vec {
     }
     return *this;
   }
-  ~Vec() {
-    clear();
-    std::free(data_);
-  }
 
   MOORAGE_INLINE std::size_t size() const { return size_; }
   MOORAGE_INLINE bool empty() const { return size_ == 0; }
@@ -90,7 +90,7 @@ class Vec {
   }
   void pop_back() {
     check(size_ > 0, "pop_back on an empty Vec");
-    data_[--size_].~T();
+    --size_;
   }
   // Appends `count` items copied from `items`; bytes and other plain data
   // in one memcpy, which matters where the core runs unoptimised.
@@ -123,18 +123,10 @@ class Vec {
     const std::size_t count = last - first;
     for (std::size_t i = first; i + count < size_; ++i)
       data_[i] = moorage::move(data_[i + count]);
-    for (std::size_t i = 0; i < count; ++i)
-      pop_back();
+    size_ -= static_cast<std::uint32_t>(count);
   }
   void erase(std::size_t at) { erase(at, at + 1); }
-  void clear() {
-    if constexpr (std::is_trivially_destructible_v<T>) {
-      size_ = 0;
-    } else {
-      while (size_ > 0)
-        data_[--size_].~T();
-    }
-  }
+  void clear() { size_ = 0; }
   void swap(Vec& other) noexcept {
     T* data = data_;
     const std::uint32_t size = size_;
@@ -155,12 +147,14 @@ class Vec {
   }
 
   // Items are relocated with their bytes (see the top of this file), so a
-  // growing Vec is one realloc, which often need not copy at all.
+  // growing Vec is one reallocation, which often need not copy at all: the
+  // last block of the arena grows in place.
   void grow(std::size_t capacity) {
-    check(capacity < (std::size_t{1} << 31), "Vec too large");
-    void* data = std::realloc(static_cast<void*>(data_), capacity * sizeof(T));
-    check(data != nullptr, "out of memory");
-    data_ = static_cast<T*>(data);
+    static_assert(std::is_trivially_destructible_v<T>,
+                  "the arena runs no destructors: an item type may not need one");
+    check(capacity < (std::size_t{1} << 31) / sizeof(T), "Vec too large");
+    data_ = static_cast<T*>(
+        reallocate(static_cast<void*>(data_), size_ * sizeof(T), capacity * sizeof(T), alignof(T)));
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 

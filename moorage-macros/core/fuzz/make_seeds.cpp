@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/arena.h"
 #include "fuzz/support.h"
 #include "token/lexer.h"
 #include "tools/read_file.h"
@@ -279,6 +280,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   moorage::fuzz::throw_on_violation(true);
+  const moorage::ArenaScope arena;
   Output out;
   out.source_dir = argv[1];
   out.wire_dir = argv[2];

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/arena.h"
 #include "fuzz/support.h"
 #include "token/error.h"
 #include "token/lexer.h"
@@ -290,6 +291,7 @@ void compiler_calls() {
 }  // namespace
 
 int main() {
+  const moorage::ArenaScope arena;
   requests();
   text_table();
   output();

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/arena.h"
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const moorage::ArenaScope arena;
   const std::string_view source(reinterpret_cast<const char*>(data), size);
   // Text that does not lex never reaches a macro; keep it out of the corpus.
   return moorage::fuzz::run_source(source) ? 0 : -1;

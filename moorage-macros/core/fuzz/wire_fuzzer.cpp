@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/arena.h"
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return -1;
+  const moorage::ArenaScope arena;
   // A copy of exactly the request's size, so that a read past its end is
   // one AddressSanitizer sees.
   const std::vector<std::uint8_t> request(data + 1, data + size);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/arena.h"
 #include "base/fault.h"
 #include "pinned_drop/mod.h"
 #include "projection/mod.h"
@@ -55,16 +56,16 @@ TokenStream dispatch(std::uint32_t entry, Vec<TokenStream> streams) {
 }  // namespace
 
 TokenStream run(std::uint32_t entry, const std::uint8_t* request, std::size_t request_len) {
-  try {
+  TokenStream output;
+  const char* fault = catch_fault([&] {
     auto streams = token::wire::decode_request(request, request_len);
-    if (!streams) return streams.error().to_compile_error_anywhere();
-    return dispatch(entry, *moorage::move(streams));
-  } catch (const InternalFault& fault) {
-    return internal_error(fault.what);
-  } catch (...) {
-    // An allocation that failed inside the standard library's own code.
-    return internal_error("out of memory");
-  }
+    output = streams ? dispatch(entry, *moorage::move(streams))
+                     : streams.error().to_compile_error_anywhere();
+  });
+  // What the fault left in the arena stays there, unreachable, until the
+  // call ends.
+  if (fault != nullptr) return internal_error(fault);
+  return output;
 }
 
 }  // namespace moorage::lib
@@ -74,19 +75,22 @@ extern "C" std::int32_t moorage_expand(std::uint32_t entry, const std::uint8_t* 
   if (response == nullptr) return 1;
   response->data = nullptr;
   response->len = 0;
-  try {
-    const moorage::Vec<std::uint8_t> bytes =
-        moorage::token::wire::encode_response(moorage::lib::run(entry, request, request_len));
-    // malloc rather than new[]: the buffer crosses to Rust and back through C.
-    auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
-    if (data == nullptr) return 1;
-    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
-    response->data = data;
-    response->len = bytes.size();
-    return 0;
-  } catch (...) {
-    return 1;
-  }
+  const moorage::ArenaScope arena;
+  moorage::Vec<std::uint8_t> bytes;
+  // A fault here, outside run(), is one in building the internal error
+  // itself or in encoding: memory is exhausted. There is no answer then.
+  const char* fault = moorage::catch_fault([&] {
+    bytes = moorage::token::wire::encode_response(moorage::lib::run(entry, request, request_len));
+  });
+  if (fault != nullptr) return 1;
+  // malloc: the buffer outlives the call's arena, and crosses to Rust and
+  // back through C.
+  auto* data = static_cast<std::uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
+  if (data == nullptr) return 1;
+  if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+  response->data = data;
+  response->len = bytes.size();
+  return 0;
 }
 
 extern "C" void moorage_free(std::uint8_t* data, std::size_t /*len*/) noexcept {

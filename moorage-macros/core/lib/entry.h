@@ -48,9 +48,9 @@ token::TokenStream pinned_drop(token::TokenStream args, token::TokenStream input
 // The internal derive on `input`: the stream placed after the item.
 token::TokenStream moorage_internal_derive(token::TokenStream input);
 
-// Decodes a request, runs `entry` and returns the output stream. Internal
-// faults, and memory exhaustion, become "internal error in moorage: ..."
-// compile errors at the call site.
+// Decodes a request, runs `entry` and returns the output stream, in the
+// current arena (base/arena.h). Internal faults, and memory exhaustion,
+// become "internal error in moorage: ..." compile errors at the call site.
 token::TokenStream run(std::uint32_t entry, const std::uint8_t* request, std::size_t request_len);
 
 }  // namespace moorage::lib

@@ -43,7 +43,6 @@ Node::Node(const Node& other) = default;
 Node::Node(Node&& other) noexcept = default;
 Node& Node::operator=(const Node& other) = default;
 Node& Node::operator=(Node&& other) noexcept = default;
-Node::~Node() = default;
 
 Node Node::leaf(TokenTree tree) {
   Node node(NodeKind::Token);

@@ -57,7 +57,6 @@ class Node {
   Node(Node&& other) noexcept;
   Node& operator=(const Node& other);
   Node& operator=(Node&& other) noexcept;
-  ~Node();
 
   static Node leaf(token::TokenTree tree);
   // A parsed group: `tree` is the group as it was read, `children` its

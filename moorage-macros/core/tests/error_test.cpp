@@ -167,12 +167,12 @@ TEST(Error, AResultHoldsAValueOrAnErrorAndReadingTheOtherIsAFault) {
   Result<int> value = 3;
   ASSERT_TRUE(value.ok());
   EXPECT_EQ(*value, 3);
-  EXPECT_THROW((void)value.error(), InternalFault);
+  EXPECT_FAULT((void)value.error());
 
   Result<int> error = Error::at(1, "no");
   ASSERT_FALSE(error.ok());
   EXPECT_EQ(error.error().text(), "no");
-  EXPECT_THROW((void)*error, InternalFault);
+  EXPECT_FAULT((void)*error);
 
   // Moving one in keeps what it holds.
   value = moorage::move(error);

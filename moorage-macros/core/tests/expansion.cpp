@@ -90,24 +90,23 @@ Split expansion_lex(Expansion& e, Str args, Str item) {
 
 // "internal error in moorage: ...", what the entry makes of a fault of the
 // core, so that a test reports a bug as a failed expectation and goes on.
-token::Error expansion_fault(const InternalFault& fault) {
-  return token::Error::at(token::call_site, String("internal error in moorage: ") + fault.what);
+token::Error expansion_fault(const char* fault) {
+  return token::Error::at(token::call_site, String("internal error in moorage: ") + fault);
 }
 
 // Runs `entry`, and keeps its output with the text runs lexed, its error,
 // or the fault it raised.
 template <class Entry>
 void expansion_run(Expansion& e, Entry entry) {
-  try {
+  const char* fault = catch_fault([&] {
     token::Result<TokenStream> out = entry();
     if (out) {
       e.result = realize_runs(*out);
     } else {
       e.result = moorage::move(out).error();
     }
-  } catch (const InternalFault& fault) {
-    e.result = expansion_fault(fault);
-  }
+  });
+  if (fault != nullptr) e.result = expansion_fault(fault);
 }
 
 }  // namespace
@@ -138,11 +137,9 @@ Expansion expand_derive(Str item) {
 Expansion expand_pinned_drop(Str args, Str block) {
   Expansion e;
   const Split split = expansion_lex(e, args, block);
-  try {
-    e.result = realize_runs(pinned_drop::entry(split.args, split.item));
-  } catch (const InternalFault& fault) {
-    e.result = realize_runs(expansion_fault(fault).to_compile_error());
-  }
+  const char* fault =
+      catch_fault([&] { e.result = realize_runs(pinned_drop::entry(split.args, split.item)); });
+  if (fault != nullptr) e.result = realize_runs(expansion_fault(fault).to_compile_error());
   return e;
 }
 

@@ -22,14 +22,17 @@ using token::TokenTree;
 // "ok", or the first problem as "message @ `located text`".
 String validate(Str source) {
   token::SourceMap spans;
-  try {
+  String result;
+  const char* fault = catch_fault([&] {
     auto block = syntax::parse_all(test::lex(source, spans), syntax::parse_item_impl);
-    if (!block) return String("does not parse: ") + block.error().text();
+    if (!block) {
+      result = String("does not parse: ") + block.error().text();
+      return;
+    }
     auto checked = validate_impl(*block);
-    return checked ? String("ok") : test::describe_located(source, spans, checked.error());
-  } catch (const InternalFault& fault) {
-    return String("internal error: ") + fault.what;
-  }
+    result = checked ? String("ok") : test::describe_located(source, spans, checked.error());
+  });
+  return fault == nullptr ? result : String("internal error: ") + fault;
 }
 
 TEST(PinnedDropValidation, EveryCheckInItsOrder) {

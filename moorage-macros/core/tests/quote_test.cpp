@@ -44,11 +44,8 @@ TEST(Quote, ReadsTemplatesAsTheCompilerReadsSource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TokenStream trees;
-    try {
-      trees = quote_trees(c.text);
-    } catch (const InternalFault& fault) {
-      ADD_FAILURE() << "internal fault: " << fault.what;
-    }
+    const char* fault = catch_fault([&] { trees = quote_trees(c.text); });
+    if (fault != nullptr) ADD_FAILURE() << "internal fault: " << fault;
     EXPECT_EQ(test::shape(trees), c.shape);
     EXPECT_EQ(test::shape(trees), lexed_shape(c.text));
     for (const TokenTree& tree : trees)
@@ -167,14 +164,14 @@ TEST(Quote, MalformedTemplatesAreBugsAndFault) {
   // Every template runs in the tests, so a fault here is a fault caught.
   const char* bad[] = {"{", "(]", ")", "{ #x )", "#missing", "\"str\"", "a ` b"};
   for (const char* text : bad) {
-    EXPECT_THROW(quote(text, {{"x", TokenStream{}}}), InternalFault) << text;
-    EXPECT_THROW(quote_trees(text, {{"x", TokenStream{}}}), InternalFault) << text;
+    EXPECT_FAULT(quote(text, {{"x", TokenStream{}}})) << text;
+    EXPECT_FAULT(quote_trees(text, {{"x", TokenStream{}}})) << text;
   }
-  EXPECT_THROW(quote("a #x", {{"y", TokenStream{}}}), InternalFault);
+  EXPECT_FAULT(quote("a #x", {{"y", TokenStream{}}}));
   // lex_fixed takes the fixed text of a template; anything else is a bug.
   for (const char* text : {"{", ")", "\"str\"", "a ` b"}) {
     TokenStream out;
-    EXPECT_THROW(lex_fixed(out, text, 1), InternalFault) << text;
+    EXPECT_FAULT(lex_fixed(out, text, 1)) << text;
   }
 }
 
@@ -189,7 +186,7 @@ TEST(FormatIdent, TakesTheTextWithoutRawPrefixAndTheSpanOfTheArgument) {
   EXPECT_EQ(format_ident("__field{}", 12, 4).span(), 4u);
   EXPECT_EQ(format_ident("{}MustNotImplDrop", TokenTree::ident("Foo", 2)).text(),
             "FooMustNotImplDrop");
-  EXPECT_THROW(format_ident("no hole", 1), InternalFault);
+  EXPECT_FAULT(format_ident("no hole", 1));
 }
 
 }  // namespace

@@ -6,11 +6,37 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/arena.h"
 #include "token/compare.h"
 #include "token/lexer.h"
 #include "token/text.h"
 
 namespace moorage {
+
+namespace {
+
+// Every test gets an arena of its own (base/arena.h), open from its start
+// to its end, so that what a test builds with the core's containers lives
+// as long as the test.
+class ArenaPerTest : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo& /*test*/) override { arena_ = new ArenaScope; }
+  void OnTestEnd(const testing::TestInfo& /*test*/) override {
+    delete arena_;
+    arena_ = nullptr;
+  }
+
+ private:
+  ArenaScope* arena_ = nullptr;
+};
+
+// Registered before GoogleTest's main runs the tests.
+const bool support_arena_per_test = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ArenaPerTest);
+  return true;
+}();
+
+}  // namespace
 
 void PrintTo(Str text, std::ostream* out) {
   *out << '"';

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "base/fault.h"
 #include "base/str.h"
 #include "base/string.h"
 #include "base/vec.h"
@@ -59,6 +60,12 @@ class FormatForComparison<char*, moorage::String> {
 };
 
 }  // namespace testing::internal
+
+// Expects the expression to raise an internal fault (base/fault.h). Every
+// test runs inside an arena of its own (support.cpp), so the expression may
+// allocate.
+#define EXPECT_FAULT(...) \
+  EXPECT_NE(::moorage::catch_fault([&] { (void)(__VA_ARGS__); }), nullptr) << #__VA_ARGS__
 
 namespace moorage::test {
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "base/move.h"
 #include "base/string.h"
@@ -85,9 +86,13 @@ class Error {
 // A tagged union rather than two optional members: the core is compiled in
 // every user's build, and std::optional costs dozens of template
 // instantiations per value type. Reading the value of a failed Result is a
-// bug, reported as an internal fault.
+// bug, reported as an internal fault. As every value of the core, it has no
+// destructor (base/arena.h).
 template <class T>
 class [[nodiscard]] Result {
+  static_assert(std::is_trivially_destructible_v<T>,
+                "the arena runs no destructors: a value type may not need one");
+
  public:
   Result(T value) : ok_(true) {  // NOLINT(google-explicit-constructor)
     new (&value_) T(moorage::move(value));
@@ -99,13 +104,9 @@ class [[nodiscard]] Result {
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;
   Result& operator=(Result&& other) noexcept {
-    if (this != &other) {
-      destroy();
-      take(moorage::move(other));
-    }
+    if (this != &other) take(moorage::move(other));
     return *this;
   }
-  ~Result() { destroy(); }
 
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok_; }
@@ -132,21 +133,13 @@ class [[nodiscard]] Result {
   }
 
   // Not inlined: a Result is made and taken apart at every call that can
-  // fail, and inlining these there multiplies the core's build time.
+  // fail, and inlining this there multiplies the core's build time.
   [[gnu::noinline]] void take(Result&& other) {
     ok_ = other.ok_;
     if (ok_) {
       new (&value_) T(moorage::move(other.value_));
     } else {
       new (&error_) Error(moorage::move(other.error_));
-    }
-  }
-
-  [[gnu::noinline]] void destroy() {
-    if (ok_) {
-      value_.~T();
-    } else {
-      error_.~Error();
     }
   }
 

@@ -1,6 +1,5 @@
 #include "token/token_tree.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -10,54 +9,31 @@ namespace moorage::token {
 
 Text Text::owned(Str text) {
   if (text.empty()) return Text();
-  // One allocation: the count, then the characters.
-  auto* owner = static_cast<std::size_t*>(std::malloc(sizeof(std::size_t) + text.size()));
-  check(owner != nullptr, "out of memory");
-  *owner = 1;
-  char* data = reinterpret_cast<char*>(owner + 1);
+  char* data = allocate_array<char>(text.size());
   std::memcpy(data, text.data(), text.size());
-  return Text(data, text.size(), owner);
-}
-
-Text& Text::operator=(const Text& other) {
-  if (other.owner_ != nullptr) ++*other.owner_;
-  release();
-  data_ = other.data_;
-  size_ = other.size_;
-  owner_ = other.owner_;
-  return *this;
-}
-
-Text& Text::operator=(Text&& other) noexcept {
-  if (this != &other) {
-    release();
-    data_ = other.data_;
-    size_ = other.size_;
-    owner_ = other.owner_;
-    other.owner_ = nullptr;
-  }
-  return *this;
-}
-
-void Text::release() {
-  if (owner_ != nullptr && --*owner_ == 0) std::free(owner_);
-  owner_ = nullptr;
+  return Text(data, text.size());
 }
 
 // ---- TokenStream ----------------------------------------------------------
 
 struct TokenStream::Shared {
-  std::size_t refs = 1;
+  bool shared = false;
   Vec<TokenTree> trees;
 };
 
-TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
-    : shared_(new Shared{1, Vec<TokenTree>(trees)}) {}
+TokenStream::Shared* TokenStream::new_shared(Vec<TokenTree> trees) {
+  auto* shared = new (allocate(sizeof(Shared), alignof(Shared))) Shared;
+  shared->trees = moorage::move(trees);
+  return shared;
+}
 
-TokenStream::TokenStream(Vec<TokenTree> trees) : shared_(new Shared{1, moorage::move(trees)}) {}
+TokenStream::TokenStream(std::initializer_list<TokenTree> trees)
+    : shared_(new_shared(Vec<TokenTree>(trees))) {}
+
+TokenStream::TokenStream(Vec<TokenTree> trees) : shared_(new_shared(moorage::move(trees))) {}
 
 TokenStream::TokenStream(const TokenStream& other) : shared_(other.shared_) {
-  if (shared_ != nullptr) ++shared_->refs;
+  if (shared_ != nullptr) shared_->shared = true;
 }
 
 TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.shared_) {
@@ -65,28 +41,17 @@ TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.shared_) 
 }
 
 TokenStream& TokenStream::operator=(const TokenStream& other) {
-  if (other.shared_ != nullptr) ++other.shared_->refs;
-  release();
+  if (other.shared_ != nullptr) other.shared_->shared = true;
   shared_ = other.shared_;
   return *this;
 }
 
 TokenStream& TokenStream::operator=(TokenStream&& other) noexcept {
   if (this != &other) {
-    release();
     shared_ = other.shared_;
     other.shared_ = nullptr;
   }
   return *this;
-}
-
-TokenStream::~TokenStream() {
-  release();
-}
-
-void TokenStream::release() {
-  if (shared_ != nullptr && --shared_->refs == 0) delete shared_;
-  shared_ = nullptr;
 }
 
 std::size_t TokenStream::size() const {
@@ -108,13 +73,11 @@ const TokenTree* TokenStream::end() const {
 
 Vec<TokenTree>& TokenStream::mutable_trees() {
   if (shared_ == nullptr) {
-    shared_ = new Shared;
-  } else if (shared_->refs > 1) {
-    // Someone else holds these trees (a copy of this stream, or a group):
-    // they must not see the edit.
-    auto* copy = new Shared{1, shared_->trees};
-    release();
-    shared_ = copy;
+    shared_ = new_shared({});
+  } else if (shared_->shared) {
+    // Someone else may hold these trees (a copy of this stream, or a
+    // group): they must not see the edit.
+    shared_ = new_shared(shared_->trees);
   }
   return shared_->trees;
 }
@@ -163,7 +126,6 @@ TokenTree::TokenTree(const TokenTree& other) = default;
 TokenTree::TokenTree(TokenTree&& other) noexcept = default;
 TokenTree& TokenTree::operator=(const TokenTree& other) = default;
 TokenTree& TokenTree::operator=(TokenTree&& other) noexcept = default;
-TokenTree::~TokenTree() = default;
 
 TokenTree TokenTree::group(Delimiter delimiter, TokenStream stream, SpanId span) {
   return group(delimiter, moorage::move(stream), span, span, span);

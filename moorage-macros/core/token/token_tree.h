@@ -4,8 +4,10 @@
 // A stream is a sequence of trees; a tree is a group (a delimited stream),
 // an identifier, a punctuation character, a literal, or a run of source
 // text. Group contents are shared and never changed in place, so copying a
-// tree or a stream costs a reference count, not a deep copy. A stream that
-// is edited while shared is copied first (copy on write).
+// tree or a stream costs a pointer, not a deep copy. A stream that is
+// edited after it was copied is copied first (copy on write). Like every
+// container of the core, trees and streams live in the call's arena
+// (base/arena.h) and have no destructors.
 //
 // A text run is generated code written as Rust source, the fixed part of a
 // template: it stands at the call site and goes to the compiler as text,
@@ -37,39 +39,25 @@ enum class Spacing : std::uint8_t { Alone, Joint };
 
 class TokenTree;
 
-// The text of an identifier, literal or text run. Copies share it: either it
-// is borrowed from storage that outlives every tree of the macro call (the
-// compiler's request buffer, a template written in this code), or it is
-// owned, counted like a stream's trees.
+// The text of an identifier, literal or text run. Copies share it: it is
+// either borrowed from storage that outlives every tree of the macro call
+// (the compiler's request buffer, a template written in this code) or
+// copied into the call's arena.
 class Text {
  public:
   Text() = default;
   // A view of `text`, which must outlive every tree that holds it.
-  static Text borrowed(Str text) { return Text(text.data(), text.size(), nullptr); }
+  static Text borrowed(Str text) { return Text(text.data(), text.size()); }
   // A copy of `text`.
   static Text owned(Str text);
-
-  Text(const Text& other) : data_(other.data_), size_(other.size_), owner_(other.owner_) {
-    if (owner_ != nullptr) ++*owner_;
-  }
-  Text(Text&& other) noexcept : data_(other.data_), size_(other.size_), owner_(other.owner_) {
-    other.owner_ = nullptr;
-  }
-  Text& operator=(const Text& other);
-  Text& operator=(Text&& other) noexcept;
-  ~Text() { release(); }
 
   Str view() const { return Str(data_, size_); }
 
  private:
-  Text(const char* data, std::size_t size, std::size_t* owner)
-      : data_(data), size_(size), owner_(owner) {}
-  void release();
+  Text(const char* data, std::size_t size) : data_(data), size_(size) {}
 
   const char* data_ = "";
   std::size_t size_ = 0;
-  // The count of the copies sharing owned text; the text follows it.
-  std::size_t* owner_ = nullptr;
 };
 
 class TokenStream {
@@ -81,7 +69,6 @@ class TokenStream {
   TokenStream(TokenStream&& other) noexcept;
   TokenStream& operator=(const TokenStream& other);
   TokenStream& operator=(TokenStream&& other) noexcept;
-  ~TokenStream();
 
   bool empty() const { return size() == 0; }
   std::size_t size() const;
@@ -105,12 +92,13 @@ class TokenStream {
   bool same_input_trees(const TokenStream& other) const;
 
  private:
-  // The trees with a count of the streams that share them. The count is not
-  // atomic: a stream lives and dies within one macro call, on one thread.
+  // The trees, and whether another stream or a group may hold them too:
+  // set by every copy and never cleared, so an edit after a copy copies
+  // the trees even when the other holder is gone, which is rare.
   struct Shared;
+  static Shared* new_shared(Vec<TokenTree> trees);
 
   Vec<TokenTree>& mutable_trees();
-  void release();
 
   Shared* shared_ = nullptr;
 };
@@ -128,7 +116,6 @@ class TokenTree {
   TokenTree(TokenTree&& other) noexcept;
   TokenTree& operator=(const TokenTree& other);
   TokenTree& operator=(TokenTree&& other) noexcept;
-  ~TokenTree();
 
   // A group whose delimiters both carry `span`.
   static TokenTree group(Delimiter delimiter, TokenStream stream, SpanId span);

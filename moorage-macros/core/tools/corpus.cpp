@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/arena.h"
 #include "syntax/full/parse_full.h"
 #include "syntax/node.h"
 #include "token/compare.h"
@@ -206,6 +207,7 @@ void check_differential(const std::string& path, const SourceMap& spans, const N
 }
 
 void check_file(const std::string& path, bool bench, bool verbose, Totals& totals) {
+  const moorage::ArenaScope arena;
   ++totals.files;
   std::string source;
   if (!moorage::tools::read_file(path.c_str(), source)) {

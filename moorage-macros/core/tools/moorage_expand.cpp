@@ -26,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/arena.h"
 #include "lib/entry.h"
 #include "syntax/full/parse_full.h"
 #include "syntax/views.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "moorage-expand: cannot read %s\n", argv[1]);
     return 1;
   }
+  // The file's trees live as long as the run; each round of --bench has
+  // an arena of its own.
+  const moorage::ArenaScope arena;
   moorage::token::SourceMap spans;
   auto report = [&](const moorage::token::Error& error) {
     for (const auto& message : error.messages()) {
@@ -169,6 +173,7 @@ int main(int argc, char** argv) {
     double best = 0;
     std::size_t items = 0;
     for (int round = 0; round < rounds; ++round) {
+      const moorage::ArenaScope round_arena;
       Node copy = *file;
       items = 0;
       const auto start = std::chrono::steady_clock::now();

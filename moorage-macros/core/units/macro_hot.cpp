@@ -3,6 +3,7 @@
 // no optimisation (see DEFAULT_HOT_OPT in build/flags.rs): here that costs
 // the build little and halves the time of an expansion; everywhere else it
 // would cost far more than it saves. See macro_1.cpp for the rules of a unit.
+#include "base/arena.cpp"
 #include "base/fault.cpp"
 #include "base/string.cpp"
 #include "syntax/cursor.cpp"
