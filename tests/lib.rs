@@ -1,5 +1,11 @@
 //! Helpers shared by the integration tests.
 
+/// The Rust examples of the READMEs, compiled and run as doc tests.
+#[cfg(doctest)]
+#[doc = include_str!("../README.md")]
+#[doc = include_str!("../moorage/README.md")]
+pub struct ReadmeExamples;
+
 use std::cell::RefCell;
 use std::future::Future;
 use std::marker::PhantomData;
