@@ -23,19 +23,10 @@ pub enum Enum<T, U> {
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 pub(crate) enum EnumProj<'pin, T, U>
 where
@@ -62,19 +53,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 pub(crate) enum EnumProjRef<'pin, T, U>
 where
@@ -101,19 +83,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 pub(crate) enum EnumProjOwn<T, U> {
     Tuple(::core::marker::PhantomData<T>, U),
@@ -137,19 +110,10 @@ pub(crate) enum EnumProjOwn<T, U> {
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 const _: () = {
     impl<T, U> Enum<T, U> {

@@ -16,19 +16,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 struct TupleProj<'pin, T, U>(::core::pin::Pin<&'pin mut (T)>, &'pin mut (U))
 where
@@ -47,19 +38,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 struct TupleProjRef<'pin, T, U>(::core::pin::Pin<&'pin (T)>, &'pin (U))
 where
@@ -78,19 +60,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 struct TupleProjOwn<T, U>(::core::marker::PhantomData<T>, U)
 where
@@ -108,19 +81,10 @@ where
     unused_qualifications,
     unused_tuple_struct_fields,
     variant_size_differences,
-    clippy::drop_bounds,
-    clippy::large_enum_variant,
-    clippy::missing_const_for_fn,
-    clippy::missing_docs_in_private_items,
-    clippy::missing_inline_in_public_items,
-    clippy::mut_mut,
-    clippy::pattern_type_mismatch,
-    clippy::redundant_pub_crate,
-    clippy::ref_option_ref,
-    clippy::semicolon_if_nothing_returned,
-    clippy::type_repetition_in_bounds,
-    clippy::use_self,
-    clippy::used_underscore_binding
+    clippy::all,
+    clippy::pedantic,
+    clippy::nursery,
+    clippy::restriction
 )]
 const _: () = {
     impl<T, U> Tuple<T, U>
