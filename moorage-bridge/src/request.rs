@@ -12,21 +12,33 @@ pub(crate) struct Input {
     trees: Vec<TokenTree>,
     spans: Vec<Span>,
     streams: Vec<Stream>,
+    /// For each input tree, 1 + the number of the non-empty stream it is
+    /// the first tree of, or 0: every REUSE asks, and unoptimised, one
+    /// look-up here costs far less than a search of the streams.
+    starts: Vec<u32>,
 }
 
-/// One stream of the request: the compiler's own handle on it, and its
-/// trees' numbers, `first` to `first + len - 1`. Streams are written one
-/// after another, so their ranges follow each other in this order.
+/// One stream of the request: where the compiler's own handle on it is
+/// to be had, and its trees' numbers, `first` to `first + len - 1`.
 struct Stream {
-    handle: TokenStream,
+    handle: Handle,
     first: usize,
     len: usize,
+}
+
+enum Handle {
+    /// One of the macro's input streams.
+    Input(TokenStream),
+    /// The content of input tree `k`, a group, which hands it out when
+    /// asked: asking for it only when an answer reuses it saves a call into
+    /// the compiler per group.
+    Content(usize),
 }
 
 /// Input trees an answer hands back.
 pub(crate) enum Reused<'a> {
     /// All the trees of one input stream: the compiler's handle on it.
-    Stream(&'a TokenStream),
+    Stream(TokenStream),
     /// Any other range: the trees, to be cloned one by one.
     Trees(&'a [TokenTree]),
 }
@@ -43,33 +55,51 @@ impl Input {
         let mut input = Self {
             trees: Vec::new(),
             spans: vec![Span::call_site()],
-            streams: streams.into_iter().map(Stream::new).collect(),
+            streams: streams
+                .iter()
+                .map(|stream| Stream::new(Handle::Input(stream.clone())))
+                .collect(),
+            starts: Vec::new(),
         };
+        // The streams to write, in the order of `input.streams`.
+        let mut queue = streams;
         let mut next = 0;
-        while next < input.streams.len() {
+        while next < queue.len() {
             let first = input.trees.len();
-            // The handle stays for the answer; its trees are read from a
-            // clone.
-            for tree in input.streams[next].handle.clone() {
-                input.push(tree, &mut out)?;
+            for tree in std::mem::take(&mut queue[next]) {
+                input.push(tree, &mut queue, &mut out)?;
             }
-            let stream = &mut input.streams[next];
-            stream.first = first;
-            stream.len = input.trees.len() - first;
+            if let Some(stream) = input.streams.get_mut(next) {
+                stream.first = first;
+                stream.len = input.trees.len() - first;
+            }
             out.push(wire::END);
             next += 1;
+        }
+        input.starts = vec![0; input.trees.len()];
+        for (number, stream) in input.streams.iter().enumerate() {
+            if let (Some(start), true) = (input.starts.get_mut(stream.first), stream.len != 0) {
+                *start = u32::try_from(number + 1).unwrap_or(0);
+            }
         }
         Some((input, out))
     }
 
-    fn push(&mut self, tree: TokenTree, out: &mut Vec<u8>) -> Option<()> {
+    fn push(
+        &mut self,
+        tree: TokenTree,
+        queue: &mut Vec<TokenStream>,
+        out: &mut Vec<u8>,
+    ) -> Option<()> {
         match &tree {
             TokenTree::Group(group) => {
                 out.push(wire::GROUP);
                 out.push(delimiter_byte(group.delimiter()));
                 self.spans
                     .extend([group.span(), group.span_open(), group.span_close()]);
-                self.streams.push(Stream::new(group.stream()));
+                self.streams
+                    .push(Stream::new(Handle::Content(self.trees.len())));
+                queue.push(group.stream());
             }
             TokenTree::Ident(ident) => {
                 out.push(wire::IDENT);
@@ -120,15 +150,8 @@ impl Input {
     /// is also one call into the compiler instead of one per tree.
     pub(crate) fn reuse(&self, first: u32, count: u32) -> Result<Reused<'_>, &'static str> {
         let (first, count) = (first as usize, count as usize);
-        let at = self.streams.partition_point(|stream| stream.first < first);
-        let whole = self
-            .streams
-            .iter()
-            .skip(at)
-            .take_while(|stream| stream.first == first)
-            .find(|stream| count != 0 && stream.len == count);
-        if let Some(stream) = whole {
-            return Ok(Reused::Stream(&stream.handle));
+        if let Some(stream) = self.whole_stream(first, count) {
+            return Ok(Reused::Stream(stream));
         }
         first
             .checked_add(count)
@@ -136,10 +159,27 @@ impl Input {
             .map(Reused::Trees)
             .ok_or("no such input trees")
     }
+
+    /// The compiler's own handle on the stream whose trees are exactly
+    /// `first` to `first + count - 1`, if there is one.
+    fn whole_stream(&self, first: usize, count: usize) -> Option<TokenStream> {
+        let number = usize::try_from(*self.starts.get(first)?).ok()?;
+        let stream = self.streams.get(number.checked_sub(1)?)?;
+        if stream.len != count {
+            return None;
+        }
+        match stream.handle {
+            Handle::Input(ref stream) => Some(stream.clone()),
+            Handle::Content(tree) => match self.trees.get(tree) {
+                Some(TokenTree::Group(group)) => Some(group.stream()),
+                _ => None,
+            },
+        }
+    }
 }
 
 impl Stream {
-    fn new(handle: TokenStream) -> Self {
+    fn new(handle: Handle) -> Self {
         Self {
             handle,
             first: 0,

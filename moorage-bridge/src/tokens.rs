@@ -54,7 +54,7 @@ pub(crate) fn build(input: &Input, bytes: &[u8]) -> Result<TokenStream, &'static
             Record::Reuse { first, count } => {
                 let current = open.last_mut().map_or(&mut top, |group| &mut group.content);
                 match input.reuse(first, count)? {
-                    Reused::Stream(stream) => current.push_stream(stream.clone()),
+                    Reused::Stream(stream) => current.push_stream(stream),
                     Reused::Trees(trees) => current.trees.extend(trees.iter().cloned()),
                 }
                 continue;
