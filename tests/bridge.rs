@@ -5,8 +5,8 @@
 
 #![allow(dead_code)]
 
+use std::fmt::Debug;
 use std::pin::Pin;
-use std::sync::atomic::{AtomicU8, Ordering};
 
 use moorage::{moorage, pinned_drop};
 
@@ -65,27 +65,25 @@ impl PinnedDrop for Hooked<'_> {
     }
 }
 
-// A type fragment keeps its grouping only inside the compiler's own stream:
-// rebuilt from its trees, `&'static $t` would read as
-// `&'static dyn Fn() -> u8 + Sync`, which does not parse. The body names no
-// `self`, so it comes back whole, as the compiler handed it over.
-macro_rules! hook_with_fragment {
+// A type fragment keeps its grouping only inside the compiler's own
+// streams: rebuilt from its trees, `&'static $t` would read as
+// `&'static dyn Debug + Sync`, which does not parse. The item has no
+// attributes of its own, so its trees can come back as the one stream they
+// are.
+macro_rules! shown_with_fragment {
     ($name:ident, $t:ty) => {
-        #[moorage(PinnedDrop)]
-        struct $name(u8);
-
-        #[pinned_drop]
-        impl PinnedDrop for $name {
-            fn drop(self: Pin<&mut Self>) {
-                let hook: &'static $t = &|| 7;
-                HOOK_SAW.store(hook(), Ordering::Relaxed);
-            }
+        #[moorage]
+        struct $name<'a, T: ?Sized + 'a = &'static $t>
+        where
+            &'static $t: Copy,
+        {
+            #[pin]
+            shown: &'a T,
         }
     };
 }
 
-static HOOK_SAW: AtomicU8 = AtomicU8::new(0);
-hook_with_fragment!(FragmentHooked, dyn Fn() -> u8 + Sync);
+shown_with_fragment!(FragmentShown, dyn Debug + Sync);
 
 #[test]
 fn items_pass_through_with_every_kind_of_token() {
@@ -128,7 +126,9 @@ fn items_pass_through_with_every_kind_of_token() {
 }
 
 #[test]
-fn fragments_keep_their_grouping_in_whole_streams() {
-    drop(FragmentHooked(0));
-    assert_eq!(HOOK_SAW.load(Ordering::Relaxed), 7);
+fn fragments_keep_their_grouping() {
+    let five: &'static (dyn Debug + Sync) = &5_u8;
+    let mut shown: FragmentShown<'_> = FragmentShown { shown: &five };
+    let projected = Pin::new(&mut shown).project();
+    assert_eq!(format!("{:?}", projected.shown), "5");
 }
