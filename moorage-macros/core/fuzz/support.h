@@ -81,8 +81,8 @@ std::vector<token::TokenTree> input_trees(const Vec<token::TokenStream>& streams
 std::string check_output(const token::TokenStream& made,
                          const std::vector<token::TokenTree>& inputs, std::uint32_t spans);
 
-// Checks the text table at the head of an answer, the one part of it the
-// compiler reads as text: it lexes, with the compiler's rules, to exactly as
+// Checks the text table at the head of an answer, which the compiler reads
+// as source text: it lexes, with the compiler's rules, to exactly as
 // many bracketed runs as it counts and nothing outside them. Catches a run
 // whose text runs into the next one (a comment that swallows what follows
 // it). Returns the first violation, or an empty string.
