@@ -6,6 +6,13 @@
 //! one per source file. They are compiled in parallel as far as cargo's
 //! jobserver allows (`build/jobserver.rs`).
 //!
+//! The script sits on the critical path of every user's cold build, so the
+//! compiles start first: the Rust compiler's version is asked while they
+//! run, the compiler's own only when a command line depends on it, the
+//! C++ runtime's probes run in the time the last unit leaves, and the
+//! library is written here rather than by an archiver where the objects
+//! allow it (`build/archive.rs`).
+//!
 //! The compiler runs in the core's folder and sees only relative paths, so
 //! neither the objects nor a compiler cache's keys depend on where the
 //! sources lie; the archive is written without timestamps. The command
@@ -23,6 +30,11 @@
 mod flags;
 #[path = "build/jobserver.rs"]
 mod jobserver;
+// ELF objects are archived here; other hosts run their archiver.
+#[cfg(not(windows))]
+#[cfg(not(target_vendor = "apple"))]
+#[path = "build/archive.rs"]
+mod archive;
 // Only Windows runs MSVC; elsewhere the search would only cost compile time.
 #[cfg(windows)]
 #[path = "build/msvc.rs"]
@@ -50,7 +62,7 @@ const VARS: &[&str] = &["RUSTC_WRAPPER", "MACOSX_DEPLOYMENT_TARGET"];
 
 /// How often running compilers are polled: they take seconds, and polling
 /// is what lets tokens be taken and given back while they run.
-const POLL: Duration = Duration::from_millis(5);
+const POLL: Duration = Duration::from_millis(1);
 
 /// A list that is never dropped.
 type List<T> = ManuallyDrop<Vec<T>>;
@@ -64,6 +76,9 @@ struct Job {
     env: Env,
     log: Option<&'static str>,
     child: Option<ManuallyDrop<Child>>,
+    /// Whether it was started, and whether the program could be run.
+    tried: bool,
+    spawned: bool,
     ok: bool,
 }
 
@@ -72,30 +87,9 @@ fn main() {
     let core = cat(&[var("CARGO_MANIFEST_DIR"), "/core"]);
     let host = var("HOST");
     let target = var("TARGET");
-
-    let (cxx_default, mut ar_default, tool_env) = match installed_msvc(host, target, out_dir) {
-        Some(tools) => tools,
-        None => (flags::default_compiler(target), "", &[] as &[_]),
-    };
-    let cxx = words(tool("CXX", host), cxx_default);
-    let compiler = compiler_name(&cxx);
-    // First, so that a missing compiler is the one thing the build says.
-    let log = Some(cat(&[out_dir, "/version.log"]));
-    let mut check = job(&cxx, &[flags::version_args(compiler, target)], out_dir, log);
-    check.env = tool_env;
-    let version = finish(&mut check);
-    if !check.ok {
-        fail(&[
-            "moorage-macros compiles its core with a C++17 compiler, and this one could not be run: ",
-            joined(&cxx),
-            "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
-             gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
-             Tools with the 'Desktop development with C++' workload), or set CXX (HOST_CXX \
-             when cross-compiling) to the path of a C++17 compiler.",
-        ]);
-    }
     // The Rust compiler's version decides what the generated code may use;
-    // it is asked while the core compiles. Cargo always names it.
+    // it is asked first, and answers while the core compiles. Cargo always
+    // names it.
     let rustc = env_var("RUSTC");
     let log = Some(cat(&[out_dir, "/rustc-version.log"]));
     let mut rustc_version = job(
@@ -106,6 +100,28 @@ fn main() {
     );
     start(&mut rustc_version);
 
+    let (cxx_default, ar_default, tool_env) = match installed_msvc(host, target, out_dir) {
+        Some(tools) => tools,
+        None => (flags::default_compiler(target), "", &[] as &[_]),
+    };
+    let cxx = words(tool("CXX", host), cxx_default);
+    let compiler = compiler_name(&cxx);
+    let opt_level = env_var("OPT_LEVEL");
+    // The compiler is not asked for its version unless a command line
+    // depends on it: a compiler that cannot be run is found by the first
+    // compile.
+    let version = if flags::needs_version(compiler, target, opt_level) {
+        let log = Some(cat(&[out_dir, "/version.log"]));
+        let mut check = job(&cxx, &[&["--version"]], out_dir, log);
+        check.env = tool_env;
+        let version = finish(&mut check);
+        if !check.ok {
+            cannot_run(&cxx);
+        }
+        version
+    } else {
+        b""
+    };
     let family = &flags::family(compiler, target, version);
     let wrapper = env_var("RUSTC_WRAPPER");
     let cxx =
@@ -118,46 +134,20 @@ fn main() {
             cxx
         };
     let cxxflags = words(tool("CXXFLAGS", host), "");
-    if ar_default.is_empty() {
-        ar_default = flags::default_archiver(family);
-    }
-    let ar = words(tool("AR", host), ar_default);
+    // An archiver that a variable names is run; else the library is
+    // written here where the objects allow it (`build/archive.rs`).
+    let named_ar = words(tool("AR", host), "");
     let features = cat(&[",", env_var("CARGO_CFG_TARGET_FEATURE"), ","]);
     let crt_static = flags::contains(features.as_bytes(), ",crt-static,");
     let stdlib_vars: &[&str] = &flags::stdlib_vars(target, host);
     let cxxstdlib = first_set(stdlib_vars);
-
-    emit(&["cargo:rerun-if-changed=build.rs"]);
-    emit(&["cargo:rerun-if-changed=build"]);
-    let modules = list(core, true);
-    for module in modules.iter() {
-        let mut cmake_only = false;
-        for name in CMAKE_ONLY {
-            cmake_only |= flags::eq(module.as_bytes(), name.as_bytes());
-        }
-        if !cmake_only {
-            emit(&["cargo:rerun-if-changed=core/", module]);
-        }
-    }
-    for tool in TOOLS {
-        let names: &[&str] = &flags::tool_vars(tool, host);
-        for name in names {
-            emit(&["cargo:rerun-if-env-changed=", name]);
-        }
-    }
-    for name in stdlib_vars {
-        emit(&["cargo:rerun-if-env-changed=", name]);
-    }
-    for name in VARS {
-        emit(&["cargo:rerun-if-env-changed=", name]);
-    }
 
     let units = collect_units(core);
     let runtime = &flags::runtime(family, target, cxxstdlib);
     let build = flags::Build {
         family,
         target,
-        opt_level: env_var("OPT_LEVEL"),
+        opt_level,
         debug: env_var("DEBUG"),
         crt_static,
         core,
@@ -185,17 +175,28 @@ fn main() {
         add(&mut job.args, source);
         jobs.push(job);
     }
+    // Whether the static libstdc++ links into a shared object, and where
+    // it is: after the units, in what time the last of them leaves.
     let probe = cat(&[out_dir, "/static_runtime_probe.cpp"]);
     if matches!(runtime, Runtime::LibStdCxx) && write(probe, flags::PROBE_SOURCE.as_bytes()) {
         jobs.push(job(&cxx, &[&cxxflags, flags::PROBE_ARGS], out_dir, None));
+        let log = Some(cat(&[out_dir, "/print.log"]));
+        let print = &["-print-file-name=libstdc++.a"];
+        jobs.push(job(&cxx, &[&cxxflags, print], out_dir, log));
     }
 
     let num_jobs = flags::parse_jobs(env_var("NUM_JOBS"));
     let mut tokens = ManuallyDrop::new(Jobserver::new(env_var("CARGO_MAKEFLAGS"), num_jobs));
     run(&mut jobs, &mut tokens);
-    for job in jobs.iter() {
-        if job.log.is_none() {
-            continue;
+
+    // What cargo is told, written at the end: a build that fails says
+    // nothing else.
+    let mut lines: List<u8> = ManuallyDrop::new(Vec::new());
+    // Jobs start in order, and none after one that failed: the first unit
+    // that did not succeed is one that ran, or could not be run.
+    for job in jobs[..units.len()].iter() {
+        if job.tried && !job.spawned {
+            cannot_run(&cxx);
         }
         let text = read(job.log);
         if !job.ok {
@@ -210,63 +211,98 @@ fn main() {
                 end += 1;
             }
             if end > start {
-                emit_bytes(&[b"cargo:warning=", &text[start..end]]);
+                emit_bytes(&mut lines, &[b"cargo:warning=", &text[start..end]]);
             }
             start = end + 1;
         }
     }
 
-    let library = cat(&[out_dir, "/", flags::library_file(family)]);
-    forget(fs::remove_file(library));
+    let library = flags::library_file(family);
     let mut objects: List<&str> = ManuallyDrop::new(Vec::new());
     for unit in units.iter() {
         objects.push(flags::object_file(family, unit));
     }
-    let log = Some(cat(&[out_dir, "/ar.log"]));
-    let mut archive = job(
-        &ar,
-        &[flags::archive_args(family, target), &objects],
-        out_dir,
-        log,
-    );
-    archive.env = tool_env;
-    finish(&mut archive);
-    if !archive.ok {
-        forget(std::io::stderr().write_all(read(archive.log)));
-        fail(&[
-            "creating the core's static library failed: ",
-            joined(&archive.args),
-        ]);
+    if !(named_ar.is_empty() && write_archive(out_dir, library, &objects)) {
+        let ar = if named_ar.is_empty() {
+            words(
+                if ar_default.is_empty() {
+                    flags::default_archiver(family)
+                } else {
+                    ar_default
+                },
+                "",
+            )
+        } else {
+            named_ar
+        };
+        forget(fs::remove_file(cat(&[out_dir, "/", library])));
+        let log = Some(cat(&[out_dir, "/ar.log"]));
+        let mut archive = job(
+            &ar,
+            &[flags::archive_args(family, target), &objects],
+            out_dir,
+            log,
+        );
+        archive.env = tool_env;
+        finish(&mut archive);
+        if !archive.ok {
+            forget(std::io::stderr().write_all(read(archive.log)));
+            fail(&[
+                "creating the core's static library failed: ",
+                joined(&archive.args),
+            ]);
+        }
     }
 
-    emit(&["cargo:rustc-link-search=native=", out_dir]);
-    emit(&["cargo:rustc-link-lib=static=moorage_core"]);
+    emit(&mut lines, &["cargo:rerun-if-changed=build.rs"]);
+    emit(&mut lines, &["cargo:rerun-if-changed=build"]);
+    let modules = list(core, true);
+    for module in modules.iter() {
+        let mut cmake_only = false;
+        for name in CMAKE_ONLY {
+            cmake_only |= flags::eq(module.as_bytes(), name.as_bytes());
+        }
+        if !cmake_only {
+            emit(&mut lines, &["cargo:rerun-if-changed=core/", module]);
+        }
+    }
+    for tool in TOOLS {
+        let names: &[&str] = &flags::tool_vars(tool, host);
+        for name in names {
+            emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
+        }
+    }
+    for name in stdlib_vars {
+        emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
+    }
+    for name in VARS {
+        emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
+    }
+    rerun_if_msvc_changed(&mut lines, target);
+
+    emit(&mut lines, &["cargo:rustc-link-search=native=", out_dir]);
+    emit(&mut lines, &["cargo:rustc-link-lib=static=moorage_core"]);
     match runtime {
         Runtime::Msvc | Runtime::Named("") => {}
-        Runtime::Named(name) => emit(&["cargo:rustc-link-lib=", name]),
-        Runtime::LibCxx => emit(&["cargo:rustc-link-lib=dylib=c++"]),
+        Runtime::Named(name) => emit(&mut lines, &["cargo:rustc-link-lib=", name]),
+        Runtime::LibCxx => emit(&mut lines, &["cargo:rustc-link-lib=dylib=c++"]),
         Runtime::LibStdCxx => {
             let probe_linked = jobs.len() > units.len() && jobs[units.len()].ok;
-            let log = Some(cat(&[out_dir, "/print.log"]));
-            let mut print = job(
-                &cxx,
-                &[&cxxflags, &["-print-file-name=libstdc++.a"]],
-                out_dir,
-                log,
-            );
-            let path = if probe_linked {
-                flags::trim_end(finish(&mut print))
+            let print = &jobs[jobs.len() - 1];
+            let path = if probe_linked && print.ok {
+                flags::trim_end(read(print.log))
             } else {
                 b""
             };
             match std::str::from_utf8(path) {
-                Ok(path)
-                    if print.ok && std::path::Path::new(path).is_absolute() && exists(path) =>
-                {
-                    emit(&["cargo:rustc-link-search=native=", flags::parent(path)]);
-                    emit(&["cargo:rustc-link-lib=static=stdc++"]);
+                Ok(path) if std::path::Path::new(path).is_absolute() && exists(path) => {
+                    emit(
+                        &mut lines,
+                        &["cargo:rustc-link-search=native=", flags::parent(path)],
+                    );
+                    emit(&mut lines, &["cargo:rustc-link-lib=static=stdc++"]);
                 }
-                _ => emit(&["cargo:rustc-link-lib=dylib=stdc++"]),
+                _ => emit(&mut lines, &["cargo:rustc-link-lib=dylib=stdc++"]),
             }
         }
     }
@@ -281,11 +317,57 @@ fn main() {
         b""
     };
     if flags::rustc_at_least(rustc_version, flags::DIAGNOSTIC_NAMESPACE) {
-        emit(&["cargo:rustc-cfg=moorage_diagnostic_namespace"]);
+        emit(
+            &mut lines,
+            &["cargo:rustc-cfg=moorage_diagnostic_namespace"],
+        );
     }
     if flags::rustc_at_least(rustc_version, flags::CHECK_CFG) {
-        emit(&["cargo:rustc-check-cfg=cfg(moorage_diagnostic_namespace)"]);
+        emit(
+            &mut lines,
+            &["cargo:rustc-check-cfg=cfg(moorage_diagnostic_namespace)"],
+        );
     }
+    forget(std::io::stdout().write_all(&lines));
+}
+
+/// Ends the build when the compiler could not be run, with what to install.
+fn cannot_run(cxx: &[&str]) -> ! {
+    fail(&[
+        "moorage-macros compiles its core with a C++17 compiler, and this one could not be run: ",
+        joined(cxx),
+        "\nInstall one (Debian or Ubuntu: `apt-get install g++`; Fedora: `dnf install \
+         gcc-c++`; macOS: `xcode-select --install`; Windows: the Visual Studio Build \
+         Tools with the 'Desktop development with C++' workload), or set CXX (HOST_CXX \
+         when cross-compiling) to the path of a C++17 compiler.",
+    ])
+}
+
+/// Writes the static library of `objects` (in `out_dir`) without an
+/// archiver; false if they are not objects that `build/archive.rs` indexes.
+#[cfg(not(windows))]
+#[cfg(not(target_vendor = "apple"))]
+fn write_archive(out_dir: &str, library: &str, objects: &[&str]) -> bool {
+    let mut contents: List<&[u8]> = ManuallyDrop::new(Vec::new());
+    for object in objects {
+        let bytes = read(Some(cat(&[out_dir, "/", object])));
+        contents.push(bytes);
+    }
+    match archive::gnu(objects, &contents) {
+        Some(bytes) => write(cat(&[out_dir, "/", library]), bytes),
+        None => false,
+    }
+}
+
+#[cfg(windows)]
+fn write_archive(_: &str, _: &str, _: &[&str]) -> bool {
+    false
+}
+
+#[cfg(not(windows))]
+#[cfg(target_vendor = "apple")]
+fn write_archive(_: &str, _: &str, _: &[&str]) -> bool {
+    false
 }
 
 /// An environment for the tools.
@@ -300,13 +382,7 @@ fn installed_msvc(
     target: &str,
     out_dir: &'static str,
 ) -> Option<(&'static str, &'static str, Env)> {
-    if !flags::contains(target.as_bytes(), "msvc") {
-        return None;
-    }
-    for name in msvc::VARS {
-        emit(&["cargo:rerun-if-env-changed=", name]);
-    }
-    if !tool("CXX", host).is_empty() {
+    if !flags::contains(target.as_bytes(), "msvc") || !tool("CXX", host).is_empty() {
         return None;
     }
     match msvc::find(&Machine { out_dir }, host, target) {
@@ -324,18 +400,32 @@ fn installed_msvc(_: &str, _: &str, _: &str) -> Option<(&'static str, &'static s
     None
 }
 
-/// Prints one line for cargo.
-fn emit(parts: &[&str]) {
-    emit_bytes(&[cat(parts).as_bytes()]);
+/// The variables the search for MSVC reads (`build/msvc.rs`).
+#[cfg(windows)]
+fn rerun_if_msvc_changed(lines: &mut List<u8>, target: &str) {
+    if flags::contains(target.as_bytes(), "msvc") {
+        for name in msvc::VARS {
+            emit(lines, &["cargo:rerun-if-env-changed=", name]);
+        }
+    }
 }
 
-fn emit_bytes(parts: &[&[u8]]) {
-    let mut line = ManuallyDrop::new(Vec::new());
+#[cfg(not(windows))]
+fn rerun_if_msvc_changed(_: &mut List<u8>, _: &str) {}
+
+/// Adds one line for cargo.
+fn emit(lines: &mut List<u8>, parts: &[&str]) {
     for part in parts {
-        line.extend_from_slice(part);
+        lines.extend_from_slice(part.as_bytes());
     }
-    line.push(b'\n');
-    forget(std::io::stdout().write_all(&line));
+    lines.push(b'\n');
+}
+
+fn emit_bytes(lines: &mut List<u8>, parts: &[&[u8]]) {
+    for part in parts {
+        lines.extend_from_slice(part);
+    }
+    lines.push(b'\n');
 }
 
 /// Reports an error and ends the build script.
@@ -465,6 +555,8 @@ fn job(
         env: &[],
         log,
         child: None,
+        tried: false,
+        spawned: false,
         ok: false,
     }
 }
@@ -506,8 +598,12 @@ fn start(job: &mut Job) -> bool {
     } else {
         command.stdout(Stdio::null()).stderr(Stdio::null());
     }
+    job.tried = true;
     match command.spawn() {
-        Ok(child) => job.child = Some(ManuallyDrop::new(child)),
+        Ok(child) => {
+            job.child = Some(ManuallyDrop::new(child));
+            job.spawned = true;
+        }
         Err(error) => {
             forget(error);
             // The reason goes where the program's messages would have.

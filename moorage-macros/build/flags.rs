@@ -230,7 +230,9 @@ pub fn msvc_style(compiler: &str, target: &str) -> bool {
 }
 
 /// The compiler's family: MSVC-style by name or target, else Clang when its
-/// `--version` says so (Apple's `c++` is Clang), else GCC.
+/// `--version` says so (Apple's `c++` is Clang), else GCC. The version is
+/// only asked when a command line depends on it (`needs_version`); without
+/// it, Clang is taken for GCC, whose command lines are then the same.
 pub fn family(compiler: &str, target: &str, version: &[u8]) -> Family {
     if msvc_style(compiler, target) {
         Family::Msvc
@@ -239,6 +241,13 @@ pub fn family(compiler: &str, target: &str, version: &[u8]) -> Family {
     } else {
         Family::Gcc
     }
+}
+
+/// Whether the compiler must be asked its version (`--version`) before the
+/// command lines are known: only `-Oz` tells Clang from GCC, which has it
+/// only from version 12 on. MSVC-style drivers are known by name.
+pub fn needs_version(compiler: &str, target: &str, opt_level: &str) -> bool {
+    eq(opt_level.as_bytes(), b"z") && !msvc_style(compiler, target)
 }
 
 /// The compiler run when no variable names one.
@@ -255,16 +264,6 @@ pub fn default_archiver(family: &Family) -> &'static str {
     match family {
         Family::Msvc => "lib.exe",
         Family::Gcc | Family::Clang => "ar",
-    }
-}
-
-/// What the compiler is run with to check that it exists: MSVC-style
-/// drivers have no `--version`; `/?` prints their banner and succeeds.
-pub fn version_args(compiler: &str, target: &str) -> &'static [&'static str] {
-    if msvc_style(compiler, target) {
-        &["/?"]
-    } else {
-        &["--version"]
     }
 }
 
