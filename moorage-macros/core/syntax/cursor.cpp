@@ -8,21 +8,6 @@ using token::SpanId;
 using token::TokenStream;
 using token::TokenTree;
 
-bool is_keyword(Str text) {
-  static constexpr Str keywords[] = {
-      "Self",   "abstract", "as",     "become",   "box",    "break", "const", "continue",
-      "crate",  "do",       "else",   "enum",     "extern", "false", "final", "fn",
-      "for",    "if",       "impl",   "in",       "let",    "loop",  "macro", "match",
-      "mod",    "move",     "mut",    "override", "priv",   "pub",   "ref",   "return",
-      "self",   "static",   "struct", "super",    "trait",  "true",  "type",  "typeof",
-      "unsafe", "unsized",  "use",    "virtual",  "where",  "while", "yield",
-  };
-  for (const Str keyword : keywords) {
-    if (keyword == text) return true;
-  }
-  return false;
-}
-
 // ---- TokenBuffer -------------------------------------------------------------
 
 TokenBuffer::TokenBuffer(const TokenStream& tokens) {
@@ -126,7 +111,7 @@ bool ParseStream::peek_group(Delimiter delimiter, std::size_t n) const {
 
 bool ParseStream::peek_plain_ident(std::size_t n) const {
   const TokenTree* tree = peek(n);
-  return tree != nullptr && tree->is_ident() && !tree->is_ident("_") &&
+  return tree != nullptr && tree->is_ident() && !tree->is_ident(kw::underscore) &&
          (tree->is_raw() || !is_keyword(tree->text()));
 }
 
@@ -232,7 +217,7 @@ Result<Node> ParseStream::parse_ident() {
     return Error::at(tree->span(), moorage::move(text));
   }
   // `_` is an identifier to the compiler's token model but names nothing.
-  if (tree != nullptr && tree->is_ident("_")) {
+  if (tree != nullptr && tree->is_ident(kw::underscore)) {
     return Error::at(tree->span(), "expected identifier, found reserved identifier `_`");
   }
   return parse_any_ident();

@@ -25,6 +25,7 @@
 #include "base/vec.h"
 #include "syntax/node.h"
 #include "token/error.h"
+#include "token/keywords.h"
 #include "token/token_tree.h"
 
 namespace moorage::syntax {
@@ -256,11 +257,9 @@ Result<Node> parse_all(const token::TokenStream& tokens, ParseFn parse, const Gr
 // An error located from the first to the last top-level token of `node`.
 Error error_at(const Node& node, String message);
 
-// The keywords of every edition and the words reserved in every edition:
-// identifiers that cannot name a thing unless written raw. The words that
-// only later editions reserve (`async`, `await`, `dyn`, `try`, `gen`) are
-// names in 2015 code, and the compiler has already judged the input by
-// the edition it was written in, so they are not among them.
-bool is_keyword(Str text);
+// The keyword checks of token/keywords.h, which the grammar makes on every
+// identifier it reads.
+using token::is_keyword;
+using token::is_path_keyword;
 
 }  // namespace moorage::syntax

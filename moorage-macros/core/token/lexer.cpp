@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "token/keywords.h"
 #include "token/unicode.h"
 #include "token/wire.h"
 
@@ -24,11 +25,6 @@ std::uint32_t lexer_hex_value(char32_t c) {
   if (lexer_is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
-}
-
-// Identifiers a raw identifier or raw lifetime may not spell.
-bool lexer_cannot_be_raw(Str name) {
-  return name == "_" || name == "self" || name == "Self" || name == "super" || name == "crate";
 }
 
 // The pieces one after another: the lexer's messages quote the text they
@@ -366,7 +362,7 @@ class Lexer {
     pos_ += width(pos_);
     eat_id_continue();
     const Str name = text_.substr(start + 2, pos_ - start - 2);
-    if (lexer_cannot_be_raw(name)) {
+    if (!can_be_raw(name)) {
       return error_at(start, lexer_message({"`", name, "` cannot be a raw identifier"}));
     }
     trees().push_back(TokenTree::ident(text_.substr(start, pos_ - start), span(start, pos_)));
@@ -492,7 +488,7 @@ class Lexer {
         return error_at(start, "character literal may only contain one codepoint");
       }
       const Str name = text_.substr(first + 2, pos_ - first - 2);
-      if (lexer_cannot_be_raw(name)) {
+      if (!can_be_raw(name)) {
         return error_at(start, lexer_message({"`", name, "` cannot be a raw lifetime"}));
       }
       return push_lifetime(start);
