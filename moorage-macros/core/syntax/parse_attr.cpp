@@ -4,6 +4,7 @@
 // the arguments of our own attributes are the user's tokens, so meta lists
 // give errors at the token that does not fit.
 #include "syntax/parse.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -31,9 +32,10 @@ Result<Node> attr_parse_args(ParseStream& input) {
 // `crate`, `self`, `super`, or `in` and a path. Anything else in parentheses
 // after `pub` is not ours: `struct S(pub (u8, u16));` has a tuple field.
 bool attr_is_restriction(const ParseStream& content) {
-  if (content.peek_ident("in")) return true;
+  if (content.peek_ident(kw::in)) return true;
   return content.peek(1) == nullptr &&
-         (content.peek_ident("crate") || content.peek_ident("self") || content.peek_ident("super"));
+         (content.peek_ident(kw::crate) || content.peek_ident(kw::self_value) ||
+          content.peek_ident(kw::super));
 }
 
 }  // namespace
@@ -74,14 +76,14 @@ Result<Node> parse_attribute(ParseStream& input) {
 Result<Node> parse_visibility(ParseStream& input) {
   Node vis(NodeKind::Visibility);
   Vec<Node>& children = vis.children();
-  if (!input.eat_keyword("pub", children)) return vis;
+  if (!input.eat_keyword(kw::pub, children)) return vis;
   if (!input.peek_group(Delimiter::Parenthesis)) return vis;
   ParseStream probe = input.fork();
   if (!attr_is_restriction(probe.enter())) return vis;
   const TokenTree& group = *input.peek();
   ParseStream inner = input.enter();
   Vec<Node> items;
-  if (inner.eat_keyword("in", items)) {
+  if (inner.eat_keyword(kw::in, items)) {
     MOORAGE_TRY_ASSIGN(Node path, parse_simple_path(inner));
     items.push_back(moorage::move(path));
     MOORAGE_TRY(inner.expect_end());

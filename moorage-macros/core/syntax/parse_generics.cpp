@@ -1,5 +1,6 @@
 // Generic parameters and where clauses.
 #include "syntax/parse.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -13,7 +14,7 @@ bool generics_peek_bounds(const ParseStream& input) {
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return false;
   if (tree->is_punct(',') || tree->is_punct('>') || tree->is_punct(';') ||
-      tree->is_ident("where")) {
+      tree->is_ident(kw::where)) {
     return false;
   }
   if (tree->is_punct('=') && !input.peek_punct("=>")) return false;
@@ -58,7 +59,7 @@ Result<Node> generics_parse_param(ParseStream& input) {
     }
     return param;
   }
-  if (input.peek_ident("const")) {
+  if (input.peek_ident(kw::const_)) {
     Node param(NodeKind::ConstParam);
     Vec<Node>& children = param.children();
     children = moorage::move(parts);
@@ -124,7 +125,7 @@ Result<Node> parse_generics(ParseStream& input) {
 Result<Node> parse_where_clause(ParseStream& input) {
   Node clause(NodeKind::WhereClause);
   Vec<Node>& children = clause.children();
-  if (!input.eat_keyword("where", children)) return clause;
+  if (!input.eat_keyword(kw::where, children)) return clause;
   while (generics_peek_predicate(input)) {
     MOORAGE_TRY_ASSIGN(Node predicate, parse_where_predicate(input));
     children.push_back(moorage::move(predicate));
@@ -144,7 +145,7 @@ Result<Node> parse_where_predicate(ParseStream& input) {
     return predicate;
   }
   const ParseFn binder = input.grammar().binder;
-  if (binder != nullptr && input.peek_ident("for")) {
+  if (binder != nullptr && input.peek_ident(kw::for_)) {
     MOORAGE_TRY_ASSIGN(Node lifetimes, binder(input));
     children.push_back(moorage::move(lifetimes));
   }

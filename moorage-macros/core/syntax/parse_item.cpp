@@ -3,6 +3,7 @@
 // signatures. The tools' full grammar adds every other item
 // (syntax/full/parse_items.cpp) on top of these.
 #include "syntax/parse.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -17,7 +18,7 @@ Node item_node(NodeKind kind, Vec<Node> attrs, Node vis) {
 }
 
 std::size_t peek_abi(const ParseStream& input, std::size_t n) {
-  if (!input.peek_ident("extern", n)) return 0;
+  if (!input.peek_ident(kw::extern_, n)) return 0;
   const TokenTree* name = input.peek(n + 1);
   return name != nullptr && name->is_literal() ? 2 : 1;
 }
@@ -86,7 +87,7 @@ Result<Node> item_parse_struct(ParseStream& input, Vec<Node> attrs, Node vis) {
     MOORAGE_TRY(input.expect_punct(";", parts));
     return item;
   }
-  const bool had_where = input.peek_ident("where");
+  const bool had_where = input.peek_ident(kw::where);
   MOORAGE_TRY(item_parse_where(input, parts));
   if (input.peek_group(Delimiter::Brace)) {
     MOORAGE_TRY_ASSIGN(Node fields, item_parse_fields(input));
@@ -95,7 +96,7 @@ Result<Node> item_parse_struct(ParseStream& input, Vec<Node> attrs, Node vis) {
   }
   if (input.eat_punct(";", parts)) return item;
   Lookahead lookahead(input);
-  if (!had_where) lookahead.peek_ident("where");
+  if (!had_where) lookahead.peek_ident(kw::where);
   lookahead.peek_group(Delimiter::Brace, "`{`");
   if (!had_where) lookahead.peek_group(Delimiter::Parenthesis, "`(`");
   lookahead.peek_punct(";");
@@ -156,8 +157,8 @@ bool item_peek_receiver(const ParseStream& input) {
     n = 1;
     if (input.peek_lifetime(n)) n += 2;
   }
-  if (input.peek_ident("mut", n)) ++n;
-  return input.peek_ident("self", n) && !input.peek_punct("::", n + 1);
+  if (input.peek_ident(kw::mut, n)) ++n;
+  return input.peek_ident(kw::self_value, n) && !input.peek_punct("::", n + 1);
 }
 
 Result<Node> item_parse_receiver(ParseStream& input, Vec<Node> attrs) {
@@ -169,8 +170,8 @@ Result<Node> item_parse_receiver(ParseStream& input, Vec<Node> attrs) {
     MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
     parts.push_back(moorage::move(lifetime));
   }
-  input.eat_keyword("mut", parts);
-  MOORAGE_TRY(input.expect_keyword("self", parts));
+  input.eat_keyword(kw::mut, parts);
+  MOORAGE_TRY(input.expect_keyword(kw::self_value, parts));
   if (!reference && input.peek_punct(":") && !input.peek_punct("::")) {
     parts.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node type, input.grammar().type(input));
@@ -255,9 +256,9 @@ Result<Node> item_parse_fn(ParseStream& input, Vec<Node> attrs, Node vis, bool i
 Result<Node> item_parse_const(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item = item_node(NodeKind::ImplItemConst, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
-  input.eat_keyword("default", parts);
-  MOORAGE_TRY(input.expect_keyword("const", parts));
-  if (input.peek_ident("_")) {
+  input.eat_keyword(kw::default_, parts);
+  MOORAGE_TRY(input.expect_keyword(kw::const_, parts));
+  if (input.peek_ident(kw::underscore)) {
     parts.push_back(input.leaf());
   } else {
     MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
@@ -283,12 +284,12 @@ Result<Node> item_parse_const(ParseStream& input, Vec<Node> attrs, Node vis) {
 Result<Node> item_parse_type(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item = item_node(NodeKind::ImplItemType, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
-  input.eat_keyword("default", parts);
-  MOORAGE_TRY(input.expect_keyword("type", parts));
+  input.eat_keyword(kw::default_, parts);
+  MOORAGE_TRY(input.expect_keyword(kw::type, parts));
   MOORAGE_TRY(item_parse_name_and_generics(input, parts));
   if (input.peek_punct(":") && !input.peek_punct("::")) {
     parts.push_back(input.leaf());
-    if (!input.peek_ident("where") && !input.peek_punct("=") && !input.peek_punct(";")) {
+    if (!input.peek_ident(kw::where) && !input.peek_punct("=") && !input.peek_punct(";")) {
       MOORAGE_TRY_ASSIGN(Node bounds, input.grammar().bounds(input));
       if (bounds.is(NodeKind::Verbatim)) {
         for (Node& part : bounds.children())
@@ -367,8 +368,9 @@ bool item_peek_macro(const ParseStream& input) {
   for (;;) {
     const TokenTree* tree = input.peek(n);
     if (tree == nullptr || !tree->is_ident()) return false;
-    if (!input.peek_plain_ident(n) && !tree->is_ident("self") && !tree->is_ident("super") &&
-        !tree->is_ident("crate") && !tree->is_ident("$crate")) {
+    // The path keywords but `Self` may lead to a macro's name.
+    if (!input.peek_plain_ident(n) && !tree->is_ident(kw::self_value) &&
+        !tree->is_ident(kw::super) && !tree->is_ident(kw::crate) && !tree->is_ident("$crate")) {
       return false;
     }
     if (!input.peek_punct("::", n + 1)) return input.peek_punct("!", n + 1);
@@ -379,9 +381,9 @@ bool item_peek_macro(const ParseStream& input) {
 // `default` is a qualifier only in front of what it can qualify; anywhere
 // else it is a name (a macro called `default`, say).
 bool item_peek_default(const ParseStream& input) {
-  if (!input.peek_ident("default")) return false;
-  static constexpr Str qualified[] = {"unsafe", "fn",     "const", "type",
-                                      "async",  "extern", "safe",  "impl"};
+  if (!input.peek_ident(kw::default_)) return false;
+  static constexpr Str qualified[] = {kw::unsafe, kw::fn,      kw::const_, kw::type,
+                                      kw::async,  kw::extern_, kw::safe,   kw::impl};
   for (const Str keyword : qualified) {
     if (input.peek_ident(keyword, 1)) return true;
   }
@@ -391,23 +393,23 @@ bool item_peek_default(const ParseStream& input) {
 }  // namespace
 
 bool peek_fn(const ParseStream& input, std::size_t n) {
-  if (input.peek_ident("const", n)) ++n;
-  if (input.peek_ident("async", n)) ++n;
-  if (input.peek_ident("unsafe", n)) ++n;
-  if (input.peek_ident("safe", n)) ++n;
+  if (input.peek_ident(kw::const_, n)) ++n;
+  if (input.peek_ident(kw::async, n)) ++n;
+  if (input.peek_ident(kw::unsafe, n)) ++n;
+  if (input.peek_ident(kw::safe, n)) ++n;
   n += peek_abi(input, n);
-  return input.peek_ident("fn", n);
+  return input.peek_ident(kw::fn, n);
 }
 
 Result<Node> parse_signature(ParseStream& input) {
   Node sig(NodeKind::Signature);
   Vec<Node>& parts = sig.children();
-  input.eat_keyword("const", parts);
-  input.eat_keyword("async", parts);
-  input.eat_keyword("unsafe", parts);
-  input.eat_keyword("safe", parts);
-  if (input.peek_ident("extern")) parts.push_back(parse_abi(input));
-  MOORAGE_TRY(input.expect_keyword("fn", parts));
+  input.eat_keyword(kw::const_, parts);
+  input.eat_keyword(kw::async, parts);
+  input.eat_keyword(kw::unsafe, parts);
+  input.eat_keyword(kw::safe, parts);
+  if (input.peek_ident(kw::extern_)) parts.push_back(parse_abi(input));
+  MOORAGE_TRY(input.expect_keyword(kw::fn, parts));
   MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(moorage::move(name));
   MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
@@ -450,10 +452,11 @@ Result<Node> parse_assoc_item(ParseStream& input, bool in_trait) {
       item.children().push_back(Node::leaf(tree));
     return item;
   }
-  if (input.peek_ident("const", qualifier) && !input.peek_group(Delimiter::Brace, qualifier + 1)) {
+  if (input.peek_ident(kw::const_, qualifier) &&
+      !input.peek_group(Delimiter::Brace, qualifier + 1)) {
     return item_parse_const(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (input.peek_ident("type", qualifier)) {
+  if (input.peek_ident(kw::type, qualifier)) {
     return item_parse_type(input, moorage::move(attrs), moorage::move(vis));
   }
   if (vis.empty() && item_peek_macro(input)) return item_parse_macro(input, moorage::move(attrs));
@@ -466,13 +469,13 @@ Result<Node> parse_derive_input(ParseStream& input) {
   MOORAGE_TRY(parse_outer_attributes(input, attrs));
   MOORAGE_TRY_ASSIGN(Node vis, parse_visibility(input));
   Lookahead lookahead(input);
-  if (lookahead.peek_ident("struct")) {
+  if (lookahead.peek_ident(kw::struct_)) {
     return item_parse_struct(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (lookahead.peek_ident("enum")) {
+  if (lookahead.peek_ident(kw::enum_)) {
     return item_parse_enum(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (lookahead.peek_ident("union") && input.peek_plain_ident(1)) {
+  if (lookahead.peek_ident(kw::union_) && input.peek_plain_ident(1)) {
     return item_parse_union(input, moorage::move(attrs), moorage::move(vis));
   }
   return lookahead.error();
@@ -485,7 +488,7 @@ namespace {
 bool item_peek_impl_generics(const ParseStream& input) {
   if (!input.peek_punct("<")) return false;
   if (input.peek_punct(">", 1) || input.peek_punct("#", 1) || input.peek_lifetime(1) ||
-      input.peek_ident("const", 1)) {
+      input.peek_ident(kw::const_, 1)) {
     return true;
   }
   if (!input.peek_plain_ident(1)) return false;
@@ -513,14 +516,14 @@ Status parse_impl_rest(ParseStream& input, Vec<Node>& parts, bool& negative_inhe
   fork.eat_punct("!", negative);
   Result<Node> trait =
       fork.empty() ? Result<Node>(fork.error_expected("type")) : input.grammar().trait_path(fork);
-  if (trait.ok() && fork.peek_ident("for")) {
+  if (trait.ok() && fork.peek_ident(kw::for_)) {
     input.advance_to(fork);
     for (Node& bang : negative)
       parts.push_back(moorage::move(bang));
     parts.push_back(*moorage::move(trait));
     parts.push_back(input.leaf());  // `for`
   } else if (!negative.empty() && !input.peek_group(Delimiter::Brace, 1) &&
-             !input.peek_ident("where", 1)) {
+             !input.peek_ident(kw::where, 1)) {
     // `!` in front of a type rather than the never type itself.
     negative_inherent = true;
     parts.push_back(input.leaf());
@@ -546,11 +549,11 @@ Result<Node> parse_item_impl(ParseStream& input) {
   Node item(NodeKind::ItemImpl);
   Vec<Node>& parts = item.children();
   MOORAGE_TRY(parse_outer_attributes(input, parts));
-  if (input.peek_ident("default") && input.peek(1) != nullptr && input.peek(1)->is_ident()) {
+  if (input.peek_ident(kw::default_) && input.peek(1) != nullptr && input.peek(1)->is_ident()) {
     parts.push_back(input.leaf());
   }
-  input.eat_keyword("unsafe", parts);
-  if (!input.peek_ident("impl")) return input.error_expected("`impl`");
+  input.eat_keyword(kw::unsafe, parts);
+  if (!input.peek_ident(kw::impl)) return input.error_expected("`impl`");
   bool negative_inherent = false;
   MOORAGE_TRY(parse_impl_rest(input, parts, negative_inherent));
   if (negative_inherent) {

@@ -8,6 +8,7 @@
 // that compares is inside a group), so a type's extent is exact. In an
 // expression they compare, and only a turbofish `::<` opens a list.
 #include "syntax/parse.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -47,9 +48,9 @@ std::uint32_t skim_run(ParseStream& input, const SkimStops& stops) {
       if (tree->is_punct('|') && stops.angles == SkimAngles::All) break;
       if (tree->is_punct(':') && !input.peek_punct("::") && stops.colon) break;
       if (tree->is_group(Delimiter::Brace) && stops.brace) break;
-      if (tree->is_ident("where") && stops.where) break;
-      if (tree->is_ident("for") && stops.impl_for && !input.peek_punct("<", 1)) break;
-      if (tree->is_ident("for") && stops.trait_for && !after_arrow) break;
+      if (tree->is_ident(kw::where) && stops.where) break;
+      if (tree->is_ident(kw::for_) && stops.impl_for && !input.peek_punct("<", 1)) break;
+      if (tree->is_ident(kw::for_) && stops.trait_for && !after_arrow) break;
       if (tree->is_punct('>') && stops.angles == SkimAngles::All) break;
     }
     if (input.peek_punct("->")) {

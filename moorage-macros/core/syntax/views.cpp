@@ -1,5 +1,7 @@
 #include "syntax/views.h"
 
+#include "token/keywords.h"
+
 namespace moorage::syntax {
 
 using token::Delimiter;
@@ -141,7 +143,7 @@ TokenStream param_name(const Node& param) {
   for (const Node& child : param.children()) {
     if (!child.is_leaf()) continue;
     if (after_const) return TokenStream{child.token()};
-    after_const = child.is_ident("const");
+    after_const = child.is_ident(kw::const_);
   }
   fault("a generic parameter without a name");
 }
@@ -190,7 +192,7 @@ TokenStream where_tokens(const Node& where_clause) {
 TokenStream where_with(const Node& where_clause, const TokenStream& predicate) {
   TokenStream out;
   if (where_predicates(where_clause).empty()) {
-    out.push_back(TokenTree::ident(token::Text::borrowed("where"), token::call_site));
+    out.push_back(TokenTree::ident(token::Text::borrowed(kw::where), token::call_site));
   } else {
     print(where_clause, out);
     if (!where_clause.children().back().is_punct(',')) out.push_back(views_leaf(',').token());
@@ -333,8 +335,8 @@ ImplView::ImplView(Node& block) : node_(&block) {
 
 const Node* ImplView::unsafe_keyword() const {
   for (const Node& child : node_->children()) {
-    if (child.is_ident("impl")) break;
-    if (child.is_ident("unsafe")) return &child;
+    if (child.is_ident(kw::impl)) break;
+    if (child.is_ident(kw::unsafe)) return &child;
   }
   return nullptr;
 }
@@ -346,7 +348,7 @@ Node& ImplView::generics() const {
 Node* ImplView::trait_path() const {
   Vec<Node>& c = node_->children();
   for (std::size_t i = 1; i < c.size(); ++i) {
-    if (c[i].is_ident("for")) return &c[i - 1];
+    if (c[i].is_ident(kw::for_)) return &c[i - 1];
   }
   return nullptr;
 }
@@ -354,7 +356,7 @@ Node* ImplView::trait_path() const {
 const Node* ImplView::negative() const {
   const Vec<Node>& c = node_->children();
   for (std::size_t i = 2; i < c.size(); ++i) {
-    if (c[i].is_ident("for")) return c[i - 2].is_punct('!') ? &c[i - 2] : nullptr;
+    if (c[i].is_ident(kw::for_)) return c[i - 2].is_punct('!') ? &c[i - 2] : nullptr;
   }
   return nullptr;
 }
@@ -388,7 +390,7 @@ SignatureView::SignatureView(Node& signature) : node_(&signature) {
 std::size_t SignatureView::fn_index() const {
   const Vec<Node>& c = node_->children();
   for (std::size_t i = 0; i < c.size(); ++i) {
-    if (c[i].is_ident("fn")) return i;
+    if (c[i].is_ident(kw::fn)) return i;
   }
   fault("a signature without `fn`");
 }
@@ -403,7 +405,7 @@ Vec<Node*> SignatureView::qualifiers() const {
 
 const Node* SignatureView::unsafe_keyword() const {
   for (Node* part : qualifiers()) {
-    if (part->is_ident("unsafe")) return part;
+    if (part->is_ident(kw::unsafe)) return part;
   }
   return nullptr;
 }

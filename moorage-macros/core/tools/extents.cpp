@@ -3,6 +3,7 @@
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
 #include "syntax/parse.h"
+#include "token/keywords.h"
 
 namespace moorage::tools {
 
@@ -53,7 +54,7 @@ bool extents_always(const ParseStream&) {
   return true;
 }
 bool extents_before_for(const ParseStream& after) {
-  return after.peek_ident("for");
+  return after.peek_ident(kw::for_);
 }
 bool extents_before_colon(const ParseStream& after) {
   return after.peek_punct(":") && !after.peek_punct("::");
@@ -90,7 +91,7 @@ Result<Node> extents_compare(ParseStream& input, ParseFn skim, ParseFn full, Str
 // predicate's `for<'a>` as part of its type, where the full grammar reads a
 // binder and then the type.
 Result<Node> extents_full_type(ParseStream& input) {
-  if (input.peek_ident("for") && input.peek_punct("<", 1)) {
+  if (input.peek_ident(kw::for_) && input.peek_punct("<", 1)) {
     ParseStream fork = input.fork();
     if (!syntax::parse_type(fork).ok()) {
       MOORAGE_TRY(syntax::parse_bound_lifetimes(input));

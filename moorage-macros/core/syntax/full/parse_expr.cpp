@@ -21,6 +21,7 @@
 // loops, and count by their length (ExprChainDepth).
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -98,7 +99,7 @@ struct ExprOpSpelling {
 // are no operator (`...`, `=>`, `->`) are listed so that their first
 // character is not mistaken for one.
 ExprBinOp expr_peek_binop(const ParseStream& input) {
-  if (input.peek_ident("as")) return ExprBinOp{expr_prec_cast, 1, ExprOpKind::cast};
+  if (input.peek_ident(kw::as)) return ExprBinOp{expr_prec_cast, 1, ExprOpKind::cast};
   const TokenTree* tree = input.peek();
   if (tree == nullptr || !tree->is_punct()) return ExprBinOp{};
   static constexpr ExprOpSpelling spellings[] = {
@@ -186,10 +187,6 @@ bool expr_peek_macro_bang(const ParseStream& input) {
          input.peek(1)->is_group();
 }
 
-bool expr_is_path_keyword(Str word) {
-  return word == "self" || word == "Self" || word == "super" || word == "crate";
-}
-
 // Whether the next token can start an expression: decides whether `return`,
 // `break` and `yield` have a value and whether a range has an end.
 bool expr_can_begin(const ParseStream& input, const ExprParseContext& ctx) {
@@ -202,16 +199,16 @@ bool expr_can_begin(const ParseStream& input, const ExprParseContext& ctx) {
       return true;
     case TokenTree::Kind::Ident: {
       if (tree->is_raw() || !is_keyword(tree->text())) return true;
-      if (tree->is_ident("let")) return ctx.allow_let;
+      if (tree->is_ident(kw::let)) return ctx.allow_let;
       static constexpr Str starters[] = {
-          "break", "const", "continue", "false",  "for",   "if",     "loop",
-          "match", "move",  "return",   "static", "true",  "unsafe", "while",
-          "yield", "self",  "Self",     "super",  "crate",
+          kw::break_,  kw::const_, kw::continue_, kw::false_, kw::for_,
+          kw::if_,     kw::loop,   kw::match,     kw::move,   kw::return_,
+          kw::static_, kw::true_,  kw::unsafe,    kw::while_, kw::yield,
       };
       for (const Str word : starters) {
         if (tree->is_ident(word)) return true;
       }
-      return false;
+      return is_path_keyword(tree->text());
     }
     case TokenTree::Kind::Punct:
       switch (tree->punct_char()) {
@@ -426,7 +423,7 @@ Result<Node> expr_parse_dot(ParseStream& input, Node receiver) {
   }
   parts.push_back(input.leaf());
   const bool called = input.peek_group(Delimiter::Parenthesis, 1) || input.peek_punct("::", 1);
-  if (name->is_ident("await") && !called) {
+  if (name->is_ident(kw::await) && !called) {
     parts.push_back(input.leaf());
     return expr_node(NodeKind::ExprAwait, moorage::move(parts));
   }
@@ -649,7 +646,7 @@ Result<Node> expr_parse_invisible(ParseStream& input, ExprParseContext ctx, bool
 
 [[gnu::noinline]] Error expr_expected_else(const ParseStream& input) {
   Lookahead lookahead(input);
-  lookahead.peek_ident("if");
+  lookahead.peek_ident(kw::if_);
   lookahead.peek_group(Delimiter::Brace, "`{`");
   return lookahead.error();
 }
@@ -670,10 +667,10 @@ Result<Node> expr_parse_if(ParseStream& input) {
     children.push_back(moorage::move(condition));
     MOORAGE_TRY_ASSIGN(Node then, parse_expr_block(input));
     children.push_back(moorage::move(then));
-    const bool more = input.eat_keyword("else", children);
+    const bool more = input.eat_keyword(kw::else_, children);
     links.push_back(moorage::move(link));
     if (!more) break;
-    if (input.peek_ident("if")) continue;
+    if (input.peek_ident(kw::if_)) continue;
     if (!input.peek_group(Delimiter::Brace)) return expr_expected_else(input);
     MOORAGE_TRY_ASSIGN(tail, parse_expr_block(input));
     has_tail = true;
@@ -702,7 +699,7 @@ Result<Node> expr_parse_arm(ParseStream& input) {
   MOORAGE_TRY(expr_parse_attrs(input, children));
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
   children.push_back(moorage::move(pat));
-  if (input.eat_keyword("if", children)) {
+  if (input.eat_keyword(kw::if_, children)) {
     ExprParseContext ctx;
     ctx.allow_let = true;
     MOORAGE_TRY_ASSIGN(Node guard, expr_parse_assoc(input, expr_prec_assign, ctx));
@@ -758,7 +755,7 @@ Result<Node> expr_parse_for(ParseStream& input, Vec<Node> parts) {
   parts.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node pat, parse_pat(input));
   parts.push_back(moorage::move(pat));
-  MOORAGE_TRY(input.expect_keyword("in", parts));
+  MOORAGE_TRY(input.expect_keyword(kw::in, parts));
   MOORAGE_TRY_ASSIGN(Node iterator, parse_expr_no_struct(input));
   parts.push_back(moorage::move(iterator));
   MOORAGE_TRY_ASSIGN(Node body, parse_expr_block(input));
@@ -775,9 +772,9 @@ Result<Node> expr_parse_labeled(ParseStream& input) {
   Vec<Node> parts;
   parts.push_back(moorage::move(label));
   Lookahead lookahead(input);
-  if (lookahead.peek_ident("loop")) return expr_parse_loop(input, moorage::move(parts));
-  if (lookahead.peek_ident("while")) return expr_parse_while(input, moorage::move(parts));
-  if (lookahead.peek_ident("for")) return expr_parse_for(input, moorage::move(parts));
+  if (lookahead.peek_ident(kw::loop)) return expr_parse_loop(input, moorage::move(parts));
+  if (lookahead.peek_ident(kw::while_)) return expr_parse_while(input, moorage::move(parts));
+  if (lookahead.peek_ident(kw::for_)) return expr_parse_for(input, moorage::move(parts));
   if (lookahead.peek_group(Delimiter::Brace, "`{`")) {
     return expr_parse_block(input, moorage::move(parts));
   }
@@ -802,14 +799,14 @@ Result<Node> expr_parse_closure_param(ParseStream& input) {
 // return type the body is any expression and reaches as far as it can.
 Result<Node> expr_parse_closure(ParseStream& input, ExprParseContext ctx) {
   Vec<Node> parts;
-  if (input.peek_ident("for")) {
+  if (input.peek_ident(kw::for_)) {
     MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
     parts.push_back(moorage::move(binder));
   }
-  input.eat_keyword("const", parts);
-  input.eat_keyword("static", parts);
-  input.eat_keyword("async", parts);
-  input.eat_keyword("move", parts);
+  input.eat_keyword(kw::const_, parts);
+  input.eat_keyword(kw::static_, parts);
+  input.eat_keyword(kw::async, parts);
+  input.eat_keyword(kw::move, parts);
   if (!input.eat_punct("||", parts)) {
     MOORAGE_TRY(input.expect_punct("|", parts));
     while (!input.peek_punct("|")) {
@@ -875,7 +872,7 @@ Result<Node> expr_parse_let(ParseStream& input, ExprParseContext ctx) {
 Result<Node> expr_parse_keyword_block(ParseStream& input, NodeKind kind) {
   Vec<Node> parts;
   parts.push_back(input.leaf());
-  if (kind == NodeKind::ExprAsync) input.eat_keyword("move", parts);
+  if (kind == NodeKind::ExprAsync) input.eat_keyword(kw::move, parts);
   MOORAGE_TRY_ASSIGN(Node block, parse_expr_block(input));
   parts.push_back(moorage::move(block));
   return expr_node(kind, moorage::move(parts));
@@ -889,9 +886,9 @@ Node expr_take_leaf(ParseStream& input, NodeKind kind) {
 
 // The closure qualifiers from the n-th token on, then the first `|`.
 bool expr_peek_closure(const ParseStream& input, std::size_t n) {
-  if (input.peek_ident("static", n)) ++n;
-  if (input.peek_ident("async", n)) ++n;
-  if (input.peek_ident("move", n)) ++n;
+  if (input.peek_ident(kw::static_, n)) ++n;
+  if (input.peek_ident(kw::async, n)) ++n;
+  if (input.peek_ident(kw::move, n)) ++n;
   return input.peek_punct("|", n);
 }
 
@@ -927,29 +924,36 @@ ExprWord expr_classify_word(const ParseStream& input) {
     Str text;
     ExprWord form;
   } keywords[] = {
-      {"true", ExprWord::Lit},          {"false", ExprWord::Lit},
-      {"_", ExprWord::Infer},           {"if", ExprWord::If},
-      {"match", ExprWord::Match},       {"loop", ExprWord::Loop},
-      {"while", ExprWord::While},       {"unsafe", ExprWord::Unsafe},
-      {"static", ExprWord::Closure},    {"move", ExprWord::Closure},
-      {"return", ExprWord::Return},     {"break", ExprWord::Break},
-      {"continue", ExprWord::Continue}, {"yield", ExprWord::Yield},
-      {"let", ExprWord::Let},
+      {kw::true_, ExprWord::Lit},
+      {kw::false_, ExprWord::Lit},
+      {kw::underscore, ExprWord::Infer},
+      {kw::if_, ExprWord::If},
+      {kw::match, ExprWord::Match},
+      {kw::loop, ExprWord::Loop},
+      {kw::while_, ExprWord::While},
+      {kw::unsafe, ExprWord::Unsafe},
+      {kw::static_, ExprWord::Closure},
+      {kw::move, ExprWord::Closure},
+      {kw::return_, ExprWord::Return},
+      {kw::break_, ExprWord::Break},
+      {kw::continue_, ExprWord::Continue},
+      {kw::yield, ExprWord::Yield},
+      {kw::let, ExprWord::Let},
   };
   for (const auto& keyword : keywords) {
     if (word.is_ident(keyword.text)) return keyword.form;
   }
-  if (word.is_ident("for")) return input.peek_punct("<", 1) ? ExprWord::Closure : ExprWord::For;
-  if (word.is_ident("const")) {
+  if (word.is_ident(kw::for_)) return input.peek_punct("<", 1) ? ExprWord::Closure : ExprWord::For;
+  if (word.is_ident(kw::const_)) {
     return input.peek_group(Delimiter::Brace, 1) ? ExprWord::Const : ExprWord::Closure;
   }
-  if (word.is_ident("async")) {
-    const std::size_t after = input.peek_ident("move", 1) ? 2 : 1;
+  if (word.is_ident(kw::async)) {
+    const std::size_t after = input.peek_ident(kw::move, 1) ? 2 : 1;
     if (input.peek_group(Delimiter::Brace, after)) return ExprWord::Async;
     return expr_peek_closure(input, 0) ? ExprWord::Closure : ExprWord::Path;
   }
-  if (word.is_ident("try") && input.peek_group(Delimiter::Brace, 1)) return ExprWord::TryBlock;
-  if (!is_keyword(word.text()) || expr_is_path_keyword(word.text())) return ExprWord::Path;
+  if (word.is_ident(kw::try_) && input.peek_group(Delimiter::Brace, 1)) return ExprWord::TryBlock;
+  if (!is_keyword(word.text()) || is_path_keyword(word.text())) return ExprWord::Path;
   return ExprWord::None;
 }
 
@@ -1063,12 +1067,13 @@ Result<Node> expr_parse_prefix(ParseStream& input, Vec<Node> attrs, ExprParseCon
     // `&&x` arrives as two joint `&`: each takes one reference.
     kind = NodeKind::ExprReference;
     attrs.push_back(input.leaf());
-    if (input.peek_ident("raw") && (input.peek_ident("const", 1) || input.peek_ident("mut", 1))) {
+    if (input.peek_ident(kw::raw) &&
+        (input.peek_ident(kw::const_, 1) || input.peek_ident(kw::mut, 1))) {
       attrs.push_back(input.leaf());
       attrs.push_back(input.leaf());
       kind = NodeKind::ExprRawAddr;
     } else {
-      input.eat_keyword("mut", attrs);
+      input.eat_keyword(kw::mut, attrs);
     }
   } else {
     attrs.push_back(input.leaf());

@@ -13,6 +13,7 @@
 // wrong.
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -58,7 +59,7 @@ Node items_to_verbatim(Node item) {
 
 // `unsafe`? `extern` "abi"? `{`: a block of foreign items.
 bool items_peek_foreign_mod(const ParseStream& input) {
-  const std::size_t n = input.peek_ident("unsafe") ? 1 : 0;
+  const std::size_t n = input.peek_ident(kw::unsafe) ? 1 : 0;
   const std::size_t abi = peek_abi(input, n);
   return abi != 0 && input.peek_group(Delimiter::Brace, n + abi);
 }
@@ -66,22 +67,22 @@ bool items_peek_foreign_mod(const ParseStream& input) {
 // `default`? `unsafe`? `impl`.
 bool items_peek_impl(const ParseStream& input) {
   std::size_t n = 0;
-  if (input.peek_ident("default") && input.peek(1) != nullptr && input.peek(1)->is_ident()) ++n;
-  if (input.peek_ident("unsafe", n)) ++n;
-  return input.peek_ident("impl", n);
+  if (input.peek_ident(kw::default_) && input.peek(1) != nullptr && input.peek(1)->is_ident()) ++n;
+  if (input.peek_ident(kw::unsafe, n)) ++n;
+  return input.peek_ident(kw::impl, n);
 }
 
 // `unsafe`? `auto`? `trait`.
 bool items_peek_trait(const ParseStream& input) {
-  std::size_t n = input.peek_ident("unsafe") ? 1 : 0;
-  if (input.peek_ident("auto", n)) ++n;
-  return input.peek_ident("trait", n);
+  std::size_t n = input.peek_ident(kw::unsafe) ? 1 : 0;
+  if (input.peek_ident(kw::auto_, n)) ++n;
+  return input.peek_ident(kw::trait, n);
 }
 
 // A function, or `default` in front of what it can qualify.
 bool items_peek_qualified_fn(const ParseStream& input) {
   if (peek_fn(input)) return true;
-  return input.peek_ident("default") && peek_fn(input, 1);
+  return input.peek_ident(kw::default_) && peek_fn(input, 1);
 }
 
 // A path that can name a macro here, followed by `!`: `m!`, `a::m!`,
@@ -91,8 +92,9 @@ bool items_peek_macro(const ParseStream& input) {
   for (;;) {
     const TokenTree* tree = input.peek(n);
     if (tree == nullptr || !tree->is_ident()) return false;
-    if (!input.peek_plain_ident(n) && !tree->is_ident("self") && !tree->is_ident("super") &&
-        !tree->is_ident("crate")) {
+    // The path keywords but `Self` may lead to a macro's name.
+    if (!input.peek_plain_ident(n) && !tree->is_ident(kw::self_value) &&
+        !tree->is_ident(kw::super) && !tree->is_ident(kw::crate)) {
       return false;
     }
     if (!input.peek_punct("::", n + 1)) return input.peek_punct("!", n + 1);
@@ -106,8 +108,8 @@ Result<Node> items_parse_impl(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item(NodeKind::ItemImpl);
   Vec<Node>& parts = item.children();
   parts = moorage::move(attrs);
-  if (input.peek_ident("default")) parts.push_back(input.leaf());
-  input.eat_keyword("unsafe", parts);
+  if (input.peek_ident(kw::default_)) parts.push_back(input.leaf());
+  input.eat_keyword(kw::unsafe, parts);
   bool negative_inherent = false;
   MOORAGE_TRY(parse_impl_rest(input, parts, negative_inherent));
   if (!negative_inherent && vis.empty()) return item;
@@ -144,9 +146,9 @@ Result<Node> items_parse_body(ParseStream& input, bool trait) {
 Result<Node> items_parse_trait(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item = item_node(NodeKind::ItemTrait, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
-  input.eat_keyword("unsafe", parts);
-  input.eat_keyword("auto", parts);
-  MOORAGE_TRY(input.expect_keyword("trait", parts));
+  input.eat_keyword(kw::unsafe, parts);
+  input.eat_keyword(kw::auto_, parts);
+  MOORAGE_TRY(input.expect_keyword(kw::trait, parts));
   MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(moorage::move(name));
   MOORAGE_TRY_ASSIGN(Node generics, parse_generics(input));
@@ -161,7 +163,7 @@ Result<Node> items_parse_trait(ParseStream& input, Vec<Node> attrs, Node vis) {
   }
   if (input.peek_punct(":") && !input.peek_punct("::")) {
     parts.push_back(input.leaf());
-    if (!input.peek_ident("where") && !input.peek_group(Delimiter::Brace)) {
+    if (!input.peek_ident(kw::where) && !input.peek_group(Delimiter::Brace)) {
       MOORAGE_TRY(parse_bounds(input, parts));
     }
   }
@@ -175,7 +177,7 @@ Result<Node> items_parse_trait(ParseStream& input, Vec<Node> attrs, Node vis) {
 Result<Node> items_parse_mod(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item = item_node(NodeKind::ItemMod, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
-  input.eat_keyword("unsafe", parts);
+  input.eat_keyword(kw::unsafe, parts);
   parts.push_back(input.leaf());  // `mod`
   MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(moorage::move(name));
@@ -195,7 +197,7 @@ Result<Node> items_parse_static(ParseStream& input, Vec<Node> attrs, Node vis) {
   Node item = item_node(NodeKind::ItemStatic, moorage::move(attrs), moorage::move(vis));
   Vec<Node>& parts = item.children();
   parts.push_back(input.leaf());  // `static`
-  input.eat_keyword("mut", parts);
+  input.eat_keyword(kw::mut, parts);
   MOORAGE_TRY_ASSIGN(Node name, parse_item_name(input));
   parts.push_back(moorage::move(name));
   MOORAGE_TRY(input.expect_punct(":", parts));
@@ -215,7 +217,7 @@ Result<Node> items_parse_static(ParseStream& input, Vec<Node> attrs, Node vis) {
 // The name after `as` in `use` and `extern crate`, where `_` imports
 // without naming.
 Result<Node> items_parse_alias(ParseStream& input) {
-  if (input.peek_ident("_")) return input.leaf();
+  if (input.peek_ident(kw::underscore)) return input.leaf();
   return parse_item_name(input);
 }
 
@@ -237,12 +239,12 @@ Status items_scan_use_tree(ParseStream& input, Vec<Node>& into) {
     }
     if (input.eat_punct("*", into)) return token::Ok{};
     const TokenTree* tree = input.peek();
-    if (tree == nullptr || !tree->is_ident() || tree->is_ident("as")) {
+    if (tree == nullptr || !tree->is_ident() || tree->is_ident(kw::as)) {
       return input.error_expected("identifier");
     }
     into.push_back(input.leaf());
     if (input.eat_punct("::", into)) continue;
-    if (input.eat_keyword("as", into)) {
+    if (input.eat_keyword(kw::as, into)) {
       MOORAGE_TRY_ASSIGN(Node alias, items_parse_alias(input));
       into.push_back(moorage::move(alias));
     }
@@ -267,7 +269,7 @@ Result<Node> items_parse_extern_crate(ParseStream& input, Vec<Node> attrs, Node 
   parts.push_back(input.leaf());  // `crate`
   MOORAGE_TRY_ASSIGN(Node name, input.parse_any_ident());
   parts.push_back(moorage::move(name));
-  if (input.eat_keyword("as", parts)) {
+  if (input.eat_keyword(kw::as, parts)) {
     MOORAGE_TRY_ASSIGN(Node alias, items_parse_alias(input));
     parts.push_back(moorage::move(alias));
   }
@@ -279,7 +281,7 @@ Result<Node> items_parse_extern_crate(ParseStream& input, Vec<Node> attrs, Node 
 Node items_parse_foreign_mod(ParseStream& input, Vec<Node> attrs, Node vis) {
   Vec<Node> parts;
   parts.push_back(moorage::move(vis));
-  if (input.peek_ident("unsafe")) parts.push_back(input.leaf());
+  if (input.peek_ident(kw::unsafe)) parts.push_back(input.leaf());
   parts.push_back(parse_abi(input));
   parts.push_back(input.leaf());  // the braces
   return items_verbatim(moorage::move(attrs), parts);
@@ -322,37 +324,37 @@ Node items_renamed(NodeKind kind, Node item) {
 Result<Node> items_parse_after_vis(ParseStream& input, const ParseStream& start, Vec<Node> attrs,
                                    Node vis) {
   if (items_peek_qualified_fn(input)) return items_parse_shared(input, start, items_parse_assoc);
-  if (input.peek_ident("const") && !input.peek_group(Delimiter::Brace, 1)) {
+  if (input.peek_ident(kw::const_) && !input.peek_group(Delimiter::Brace, 1)) {
     MOORAGE_TRY_ASSIGN(Node item, items_parse_shared(input, start, items_parse_assoc));
     return items_renamed(NodeKind::ItemConst, moorage::move(item));
   }
-  if (input.peek_ident("static"))
+  if (input.peek_ident(kw::static_))
     return items_parse_static(input, moorage::move(attrs), moorage::move(vis));
-  if (input.peek_ident("struct") || input.peek_ident("enum") ||
-      (input.peek_ident("union") && input.peek_plain_ident(1))) {
+  if (input.peek_ident(kw::struct_) || input.peek_ident(kw::enum_) ||
+      (input.peek_ident(kw::union_) && input.peek_plain_ident(1))) {
     return items_parse_shared(input, start, parse_derive_input);
   }
   if (items_peek_impl(input))
     return items_parse_impl(input, moorage::move(attrs), moorage::move(vis));
-  if (input.peek_ident("mod") || (input.peek_ident("unsafe") && input.peek_ident("mod", 1))) {
+  if (input.peek_ident(kw::mod) || (input.peek_ident(kw::unsafe) && input.peek_ident(kw::mod, 1))) {
     return items_parse_mod(input, moorage::move(attrs), moorage::move(vis));
   }
   if (items_peek_trait(input))
     return items_parse_trait(input, moorage::move(attrs), moorage::move(vis));
-  if (input.peek_ident("extern") && input.peek_ident("crate", 1)) {
+  if (input.peek_ident(kw::extern_) && input.peek_ident(kw::crate, 1)) {
     return items_parse_extern_crate(input, moorage::move(attrs), moorage::move(vis));
   }
   if (items_peek_foreign_mod(input)) {
     return items_parse_foreign_mod(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (input.peek_ident("use"))
+  if (input.peek_ident(kw::use))
     return items_parse_use(input, moorage::move(attrs), moorage::move(vis));
-  if (input.peek_ident("type")) {
+  if (input.peek_ident(kw::type)) {
     // A type alias has the grammar of an associated type.
     MOORAGE_TRY_ASSIGN(Node item, items_parse_shared(input, start, items_parse_assoc));
     return items_to_verbatim(moorage::move(item));
   }
-  if (input.peek_ident("macro") && input.peek_plain_ident(1)) {
+  if (input.peek_ident(kw::macro) && input.peek_plain_ident(1)) {
     return items_parse_macro2(input, moorage::move(attrs), moorage::move(vis));
   }
   if (items_peek_macro(input)) return items_parse_shared(input, start, items_parse_assoc);
@@ -413,7 +415,7 @@ Result<Node> items_hook_binder(ParseStream& input) {
 bool items_peek_literal(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   return tree != nullptr &&
-         (tree->is_literal() || tree->is_ident("true") || tree->is_ident("false"));
+         (tree->is_literal() || tree->is_ident(kw::true_) || tree->is_ident(kw::false_));
 }
 
 // The default of a const parameter: a literal, a negative literal, a block,

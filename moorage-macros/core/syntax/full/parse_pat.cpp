@@ -9,6 +9,7 @@
 // counts one level of nesting.
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -27,24 +28,20 @@ bool pat_peek_outer_attr(const ParseStream& input) {
   return input.peek_punct("#") && input.peek_group(Delimiter::Bracket, 1);
 }
 
-bool pat_is_path_keyword(Str word) {
-  return word == "self" || word == "Self" || word == "super" || word == "crate";
-}
-
 // The n-th token can start a path: a name that is no keyword (raw names and
 // `$crate` are fine), a path keyword, `::`, or the `<` of a qualified path.
 bool pat_peek_path_start(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   if (tree == nullptr) return false;
   if (tree->is_punct()) return tree->is_punct('<') || input.peek_punct("::", n);
-  if (!tree->is_ident() || tree->is_ident("_")) return false;
-  return tree->is_raw() || !is_keyword(tree->text()) || pat_is_path_keyword(tree->text());
+  if (!tree->is_ident() || tree->is_ident(kw::underscore)) return false;
+  return tree->is_raw() || !is_keyword(tree->text()) || is_path_keyword(tree->text());
 }
 
 bool pat_peek_literal(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   return tree != nullptr &&
-         (tree->is_literal() || tree->is_ident("true") || tree->is_ident("false"));
+         (tree->is_literal() || tree->is_ident(kw::true_) || tree->is_ident(kw::false_));
 }
 
 // `..`, `..=` or the old `...`.
@@ -130,9 +127,9 @@ Result<Node> pat_parse_slice(ParseStream& input) {
 // attributes are already in `field`.
 Result<Node> pat_parse_field(ParseStream& input, Node field) {
   Vec<Node>& children = field.children();
-  bool shorthand = input.eat_keyword("box", children);
-  shorthand = input.eat_keyword("ref", children) || shorthand;
-  shorthand = input.eat_keyword("mut", children) || shorthand;
+  bool shorthand = input.eat_keyword(kw::box, children);
+  shorthand = input.eat_keyword(kw::ref, children) || shorthand;
+  shorthand = input.eat_keyword(kw::mut, children) || shorthand;
   const TokenTree* member = input.peek();
   const bool numbered = !shorthand && member != nullptr && member->is_literal();
   if (numbered) {
@@ -206,9 +203,9 @@ Result<Node> pat_parse_path(ParseStream& input) {
 // `ref`? `mut`? name (`@` pattern)?
 Result<Node> pat_parse_ident(ParseStream& input) {
   Vec<Node> parts;
-  input.eat_keyword("ref", parts);
-  input.eat_keyword("mut", parts);
-  if (input.peek_ident("self")) {
+  input.eat_keyword(kw::ref, parts);
+  input.eat_keyword(kw::mut, parts);
+  if (input.peek_ident(kw::self_value)) {
     parts.push_back(input.leaf());
   } else {
     MOORAGE_TRY_ASSIGN(Node name, input.parse_ident());
@@ -225,9 +222,10 @@ Result<Node> pat_parse_ident(ParseStream& input) {
 // (or a range) follows, or the name is one only a path can start with.
 Result<Node> pat_parse_word(ParseStream& input) {
   const TokenTree& word = *input.peek();
-  const bool path = input.peek_punct("::", 1) || input.peek_group(Delimiter::Parenthesis, 1) ||
-                    input.peek_group(Delimiter::Brace, 1) || pat_peek_macro_bang(input, 1) ||
-                    (!word.is_raw() && !word.is_ident("self") && pat_is_path_keyword(word.text()));
+  const bool path =
+      input.peek_punct("::", 1) || input.peek_group(Delimiter::Parenthesis, 1) ||
+      input.peek_group(Delimiter::Brace, 1) || pat_peek_macro_bang(input, 1) ||
+      (!word.is_raw() && !word.is_ident(kw::self_value) && is_path_keyword(word.text()));
   if (path) return pat_parse_path(input);
   ParseStream after = input.fork();
   after.advance();
@@ -254,7 +252,7 @@ bool pat_peek_group(const ParseStream& input) {
 Result<Node> pat_parse_reference(ParseStream& input) {
   Vec<Node> parts;
   parts.push_back(input.leaf());
-  input.eat_keyword("mut", parts);
+  input.eat_keyword(kw::mut, parts);
   MOORAGE_TRY_ASSIGN(Node inner, parse_pat_no_top_alt(input));
   parts.push_back(moorage::move(inner));
   return pat_node(NodeKind::PatReference, moorage::move(parts));
@@ -310,10 +308,10 @@ Result<Node> pat_parse_through(ParseStream& input) {
       if (pat_peek_path_start(input, 0)) return pat_parse_path(input);
       break;
     case TokenTree::Kind::Ident:
-      if (tree->is_ident("_")) return pat_parse_single(input, NodeKind::PatWild);
-      if (tree->is_ident("true") || tree->is_ident("false")) return pat_parse_literal(input);
-      if (tree->is_ident("ref") || tree->is_ident("mut")) return pat_parse_ident(input);
-      if (tree->is_ident("box")) return pat_parse_box(input);
+      if (tree->is_ident(kw::underscore)) return pat_parse_single(input, NodeKind::PatWild);
+      if (tree->is_ident(kw::true_) || tree->is_ident(kw::false_)) return pat_parse_literal(input);
+      if (tree->is_ident(kw::ref) || tree->is_ident(kw::mut)) return pat_parse_ident(input);
+      if (tree->is_ident(kw::box)) return pat_parse_box(input);
       if (pat_peek_path_start(input, 0)) return pat_parse_word(input);
       break;
     case TokenTree::Kind::TextRun:

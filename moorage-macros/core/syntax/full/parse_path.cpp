@@ -7,6 +7,7 @@
 // name has been read as a type.
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -22,14 +23,13 @@ bool path_peek_segment(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   if (tree == nullptr || !tree->is_ident()) return false;
   if (tree->is_raw()) return true;
-  if (tree->is_ident("_")) return false;
-  return !is_keyword(tree->text()) || tree->is_ident("self") || tree->is_ident("super") ||
-         tree->is_ident("crate") || tree->is_ident("Self");
+  if (tree->is_ident(kw::underscore)) return false;
+  return !is_keyword(tree->text()) || is_path_keyword(tree->text());
 }
 
 Result<Node> path_parse_segment_ident(ParseStream& input) {
   if (path_peek_segment(input, 0)) return input.leaf();
-  if (input.peek_ident("_")) return input.error("expected identifier, found `_`");
+  if (input.peek_ident(kw::underscore)) return input.error("expected identifier, found `_`");
   return input.parse_ident();
 }
 
@@ -93,7 +93,7 @@ Result<Node> path_parse_segment(ParseStream& input, PathStyle style) {
 bool path_peek_literal(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   return tree != nullptr &&
-         (tree->is_literal() || tree->is_ident("true") || tree->is_ident("false"));
+         (tree->is_literal() || tree->is_ident(kw::true_) || tree->is_ident(kw::false_));
 }
 
 Node path_expr_lit(ParseStream& input) {
@@ -222,7 +222,7 @@ Result<Node> path_parse_use_bound(ParseStream& input, Node bound) {
     if (input.peek_lifetime()) {
       MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
       children.push_back(moorage::move(lifetime));
-    } else if (input.peek_ident("Self")) {
+    } else if (input.peek_ident(kw::self_type)) {
       children.push_back(input.leaf());
     } else {
       const TokenTree* tree = input.peek();
@@ -267,13 +267,13 @@ Status path_parse_qself(ParseStream& input, PathStyle style, Vec<Node>& into) {
   children.push_back(input.leaf());
   MOORAGE_TRY_ASSIGN(Node self_type, parse_type(input));
   children.push_back(moorage::move(self_type));
-  if (input.eat_keyword("as", children)) {
+  if (input.eat_keyword(kw::as, children)) {
     MOORAGE_TRY_ASSIGN(Node trait, parse_path(input, PathStyle::Type));
     children.push_back(moorage::move(trait));
     MOORAGE_TRY(input.expect_punct(">", children));
   } else if (!input.eat_punct(">", children)) {
     Lookahead lookahead(input);
-    lookahead.peek_ident("as");
+    lookahead.peek_ident(kw::as);
     lookahead.peek_punct(">");
     return lookahead.error();
   }
@@ -330,18 +330,18 @@ Result<Node> parse_bound(ParseStream& input) {
     children.push_back(Node::group(group, moorage::move(items)));
     return bound;
   }
-  if (input.peek_ident("use") && input.peek_punct("<", 1)) {
+  if (input.peek_ident(kw::use) && input.peek_punct("<", 1)) {
     return path_parse_use_bound(input, moorage::move(bound));
   }
   if (input.eat_punct("~", children)) {
-    MOORAGE_TRY(input.expect_keyword("const", children));
-  } else if (input.peek_ident("const") && !input.peek_punct("::", 1)) {
+    MOORAGE_TRY(input.expect_keyword(kw::const_, children));
+  } else if (input.peek_ident(kw::const_) && !input.peek_punct("::", 1)) {
     // `const Trait` without the tilde is the newer spelling of the same
     // nightly feature.
     children.push_back(input.leaf());
   }
   if (children.empty()) input.eat_punct("?", children);
-  if (input.peek_ident("for") && input.peek_punct("<", 1)) {
+  if (input.peek_ident(kw::for_) && input.peek_punct("<", 1)) {
     MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
     children.push_back(moorage::move(binder));
   }
@@ -356,10 +356,11 @@ Result<Node> parse_bound(ParseStream& input) {
 bool peek_bound(const ParseStream& input, std::size_t n) {
   if (input.peek_lifetime(n) || input.peek_group(Delimiter::Parenthesis, n)) return true;
   if (input.peek_punct("?", n) || input.peek_punct("~", n)) return true;
-  if ((input.peek_ident("for", n) || input.peek_ident("use", n)) && input.peek_punct("<", n + 1)) {
+  if ((input.peek_ident(kw::for_, n) || input.peek_ident(kw::use, n)) &&
+      input.peek_punct("<", n + 1)) {
     return true;
   }
-  if (input.peek_ident("const", n) && !input.peek_punct("::", n + 1)) return true;
+  if (input.peek_ident(kw::const_, n) && !input.peek_punct("::", n + 1)) return true;
   return path_peek_bound_path(input, n);
 }
 
@@ -377,7 +378,7 @@ Status parse_bounds(ParseStream& input, Vec<Node>& into) {
 Result<Node> parse_bound_lifetimes(ParseStream& input) {
   Node binder(NodeKind::BoundLifetimes);
   Vec<Node>& children = binder.children();
-  MOORAGE_TRY(input.expect_keyword("for", children));
+  MOORAGE_TRY(input.expect_keyword(kw::for_, children));
   MOORAGE_TRY(input.expect_punct("<", children));
   while (!input.peek_punct(">")) {
     Node param(NodeKind::LifetimeParam);

@@ -11,6 +11,7 @@
 // expression, which counts for it.
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -48,38 +49,38 @@ bool stmt_peek_any(const ParseStream& input, std::size_t n, const Str (&words)[c
 bool stmt_starts_item(const ParseStream& input, std::size_t n) {
   const TokenTree* tree = input.peek(n);
   if (tree == nullptr || !tree->is_ident() || tree->is_raw()) return false;
-  static constexpr Str always[] = {"fn",  "struct", "enum", "impl", "trait", "mod",
-                                   "use", "extern", "type", "pub",  "macro"};
+  static constexpr Str always[] = {kw::fn,  kw::struct_, kw::enum_, kw::impl, kw::trait, kw::mod,
+                                   kw::use, kw::extern_, kw::type,  kw::pub,  kw::macro};
   if (stmt_peek_any(input, n, always)) return true;
   // `static ||` and `const ||` are closures, `const {}` a const block.
-  if (input.peek_ident("static", n) || input.peek_ident("const", n)) {
-    static constexpr Str closure[] = {"move", "static"};
+  if (input.peek_ident(kw::static_, n) || input.peek_ident(kw::const_, n)) {
+    static constexpr Str closure[] = {kw::move, kw::static_};
     if (input.peek_punct("|", n + 1) || input.peek_group(Delimiter::Brace, n + 1) ||
         stmt_peek_any(input, n + 1, closure)) {
       return false;
     }
-    if (input.peek_ident("async", n + 1)) {
-      return !(input.peek_punct("|", n + 2) || input.peek_ident("move", n + 2));
+    if (input.peek_ident(kw::async, n + 1)) {
+      return !(input.peek_punct("|", n + 2) || input.peek_ident(kw::move, n + 2));
     }
     return true;
   }
-  if (input.peek_ident("unsafe", n)) {
-    static constexpr Str items[] = {"fn", "impl", "trait", "extern", "mod", "auto"};
+  if (input.peek_ident(kw::unsafe, n)) {
+    static constexpr Str items[] = {kw::fn, kw::impl, kw::trait, kw::extern_, kw::mod, kw::auto_};
     return stmt_peek_any(input, n + 1, items);
   }
   // `async` qualifies a function; before `move`, a block or a closure it
   // makes an expression, and anywhere else it is a 2015 name.
-  if (input.peek_ident("async", n)) {
-    static constexpr Str items[] = {"fn", "unsafe", "extern"};
+  if (input.peek_ident(kw::async, n)) {
+    static constexpr Str items[] = {kw::fn, kw::unsafe, kw::extern_};
     return stmt_peek_any(input, n + 1, items);
   }
-  if (input.peek_ident("union", n)) return input.peek_plain_ident(n + 1);
-  if (input.peek_ident("auto", n)) return input.peek_ident("trait", n + 1);
-  if (input.peek_ident("default", n)) {
-    static constexpr Str items[] = {"impl", "fn", "unsafe", "async", "const", "type"};
+  if (input.peek_ident(kw::union_, n)) return input.peek_plain_ident(n + 1);
+  if (input.peek_ident(kw::auto_, n)) return input.peek_ident(kw::trait, n + 1);
+  if (input.peek_ident(kw::default_, n)) {
+    static constexpr Str items[] = {kw::impl, kw::fn, kw::unsafe, kw::async, kw::const_, kw::type};
     return stmt_peek_any(input, n + 1, items);
   }
-  if (input.peek_ident("macro_rules", n)) {
+  if (input.peek_ident(kw::macro_rules, n)) {
     return input.peek_punct("!", n + 1) && input.peek_plain_ident(n + 2);
   }
   return false;
@@ -94,8 +95,8 @@ std::size_t stmt_macro_group(const ParseStream& input, std::size_t n) {
     // `super::` and `crate::` may lead to one.
     const TokenTree* name = input.peek(n);
     if (name == nullptr || !name->is_ident()) return 0;
-    if (!name->is_raw() && is_keyword(name->text()) && !name->is_ident("self") &&
-        !name->is_ident("super") && !name->is_ident("crate")) {
+    if (!name->is_raw() && is_keyword(name->text()) && !name->is_ident(kw::self_value) &&
+        !name->is_ident(kw::super) && !name->is_ident(kw::crate)) {
       return 0;
     }
     ++n;
@@ -141,7 +142,7 @@ Result<Node> stmt_parse_local(ParseStream& input) {
     children.push_back(input.leaf());
     MOORAGE_TRY_ASSIGN(Node init, parse_expr(input));
     children.push_back(moorage::move(init));
-    if (input.eat_keyword("else", children)) {
+    if (input.eat_keyword(kw::else_, children)) {
       MOORAGE_TRY_ASSIGN(Node diverge, parse_expr_block(input));
       children.push_back(moorage::move(diverge));
     }
@@ -226,7 +227,7 @@ Result<Node> parse_stmt(ParseStream& input) {
   }
   const std::size_t start = stmt_skip_outer_attrs(input);
   if (stmt_starts_item(input, start)) return stmt_parse_item(input);
-  if (input.peek_ident("let", start)) return stmt_parse_local(input);
+  if (input.peek_ident(kw::let, start)) return stmt_parse_local(input);
   // A fragment that starts the statement with a macro call is a `$e:expr`
   // one: an expression statement.
   const std::size_t group = stmt_macro_group(input, start);

@@ -10,6 +10,7 @@
 // `Option<Option<T>>` costs one level per `Option`.
 #include "syntax/full/internal.h"
 #include "syntax/full/parse_full.h"
+#include "token/keywords.h"
 
 namespace moorage::syntax {
 
@@ -24,7 +25,7 @@ Result<Node> type_parse(ParseStream& input, bool allow_plus);
 // Fn()`. In 2015 code it is a name like any other: `dyn::Tr`, `Box<dyn>`,
 // `dyn<T>`.
 bool type_peek_dyn(const ParseStream& input) {
-  return input.peek_ident("dyn") && !input.peek_punct("::", 1) && !input.peek_punct("<", 1) &&
+  return input.peek_ident(kw::dyn) && !input.peek_punct("::", 1) && !input.peek_punct("<", 1) &&
          peek_bound(input, 1);
 }
 
@@ -34,10 +35,9 @@ bool type_peek_path(const ParseStream& input) {
   const TokenTree* tree = input.peek();
   if (tree == nullptr) return false;
   if (input.peek_punct("<") || input.peek_punct("::")) return true;
-  if (!tree->is_ident() || tree->is_ident("_")) return false;
+  if (!tree->is_ident() || tree->is_ident(kw::underscore)) return false;
   if (tree->is_raw() || !is_keyword(tree->text())) return !type_peek_dyn(input);
-  return tree->is_ident("self") || tree->is_ident("super") || tree->is_ident("crate") ||
-         tree->is_ident("Self");
+  return is_path_keyword(tree->text());
 }
 
 Node type_with_group(NodeKind kind, const TokenTree& group, Vec<Node> items) {
@@ -87,7 +87,7 @@ Result<Node> type_parse_reference(ParseStream& input) {
     MOORAGE_TRY_ASSIGN(Node lifetime, parse_lifetime(input));
     children.push_back(moorage::move(lifetime));
   }
-  input.eat_keyword("mut", children);
+  input.eat_keyword(kw::mut, children);
   MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
   children.push_back(moorage::move(inner));
   return ty;
@@ -97,10 +97,10 @@ Result<Node> type_parse_pointer(ParseStream& input) {
   Node ty(NodeKind::TypePtr);
   Vec<Node>& children = ty.children();
   children.push_back(input.leaf());  // `*`
-  if (!input.eat_keyword("const", children) && !input.eat_keyword("mut", children)) {
+  if (!input.eat_keyword(kw::const_, children) && !input.eat_keyword(kw::mut, children)) {
     Lookahead lookahead(input);
-    lookahead.peek_ident("const");
-    lookahead.peek_ident("mut");
+    lookahead.peek_ident(kw::const_);
+    lookahead.peek_ident(kw::mut);
     return lookahead.error();
   }
   MOORAGE_TRY_ASSIGN(Node inner, type_parse(input, false));
@@ -130,7 +130,7 @@ Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool& variadic) {
     return arg;
   }
   const TokenTree* name = input.peek();
-  if (name != nullptr && (input.peek_plain_ident() || name->is_ident("_")) &&
+  if (name != nullptr && (input.peek_plain_ident() || name->is_ident(kw::underscore)) &&
       input.peek_punct(":", 1) && !input.peek_punct("::", 1)) {
     children.push_back(input.leaf());
     children.push_back(input.leaf());
@@ -144,13 +144,13 @@ Result<Node> type_parse_bare_fn_arg(ParseStream& input, bool& variadic) {
 Result<Node> type_parse_bare_fn(ParseStream& input) {
   Node ty(NodeKind::TypeBareFn);
   Vec<Node>& children = ty.children();
-  if (input.peek_ident("for")) {
+  if (input.peek_ident(kw::for_)) {
     MOORAGE_TRY_ASSIGN(Node binder, parse_bound_lifetimes(input));
     children.push_back(moorage::move(binder));
   }
-  input.eat_keyword("unsafe", children);
-  if (input.peek_ident("extern")) children.push_back(parse_abi(input));
-  MOORAGE_TRY(input.expect_keyword("fn", children));
+  input.eat_keyword(kw::unsafe, children);
+  if (input.peek_ident(kw::extern_)) children.push_back(parse_abi(input));
+  MOORAGE_TRY(input.expect_keyword(kw::fn, children));
   if (!input.peek_group(Delimiter::Parenthesis)) return input.error_expected("`(`");
   const TokenTree& group = *input.peek();
   ParseStream inner = input.enter();
@@ -179,7 +179,7 @@ Result<Node> type_parse_bare_fn(ParseStream& input) {
 Result<Node> type_parse_for(ParseStream& input, bool allow_plus) {
   ParseStream fork = input.fork();
   MOORAGE_TRY(parse_bound_lifetimes(fork));
-  if (fork.peek_ident("fn") || fork.peek_ident("unsafe") || fork.peek_ident("extern")) {
+  if (fork.peek_ident(kw::fn) || fork.peek_ident(kw::unsafe) || fork.peek_ident(kw::extern_)) {
     return type_parse_bare_fn(input);
   }
   return type_parse_bounded(input, Node(NodeKind::TypeTraitObject), allow_plus);
@@ -250,12 +250,12 @@ Result<Node> type_parse_nested(ParseStream& input, bool allow_plus) {
   if (tree.is_punct('&')) return type_parse_reference(input);
   if (tree.is_punct('*')) return type_parse_pointer(input);
   if (tree.is_punct('!')) return type_single(NodeKind::TypeNever, input);
-  if (tree.is_ident("_")) return type_single(NodeKind::TypeInfer, input);
-  if (tree.is_ident("fn") || tree.is_ident("unsafe") || tree.is_ident("extern")) {
+  if (tree.is_ident(kw::underscore)) return type_single(NodeKind::TypeInfer, input);
+  if (tree.is_ident(kw::fn) || tree.is_ident(kw::unsafe) || tree.is_ident(kw::extern_)) {
     return type_parse_bare_fn(input);
   }
-  if (tree.is_ident("for") && input.peek_punct("<", 1)) return type_parse_for(input, allow_plus);
-  if (tree.is_ident("impl")) {
+  if (tree.is_ident(kw::for_) && input.peek_punct("<", 1)) return type_parse_for(input, allow_plus);
+  if (tree.is_ident(kw::impl)) {
     return type_parse_bounded(input, type_single(NodeKind::TypeImplTrait, input), allow_plus);
   }
   if (type_peek_dyn(input)) {
