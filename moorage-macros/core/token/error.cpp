@@ -1,5 +1,7 @@
 #include "token/error.h"
 
+#include "token/keywords.h"
+
 namespace moorage::token {
 
 Error Error::at(SpanId span, String text) {
@@ -66,18 +68,18 @@ bool error_stands_in_modules_only(const TokenStream& item) {
   auto tree = [&](std::size_t i) { return i < n ? &item[i] : nullptr; };
   while (at + 1 < n && item[at].is_punct('#') && item[at + 1].is_group(Delimiter::Bracket))
     at += 2;
-  if (error_is_keyword(tree(at), "pub")) {
+  if (error_is_keyword(tree(at), kw::pub)) {
     ++at;
     if (tree(at) != nullptr && tree(at)->is_group(Delimiter::Parenthesis)) ++at;
   }
-  if (error_is_keyword(tree(at), "unsafe")) ++at;
-  for (const Str keyword : {Str("struct"), Str("enum"), Str("union"), Str("impl"), Str("trait"),
-                            Str("mod"), Str("use"), Str("macro_rules")}) {
+  if (error_is_keyword(tree(at), kw::unsafe)) ++at;
+  for (const Str keyword : {kw::struct_, kw::enum_, kw::union_, kw::impl, kw::trait, kw::mod,
+                            kw::use, kw::macro_rules}) {
     if (error_is_keyword(tree(at), keyword)) return true;
   }
   // `extern crate`, and an `extern "C" { ... }` block (not an `extern` fn).
-  if (error_is_keyword(tree(at), "extern")) {
-    if (error_is_keyword(tree(at + 1), "crate")) return true;
+  if (error_is_keyword(tree(at), kw::extern_)) {
+    if (error_is_keyword(tree(at + 1), kw::crate)) return true;
     const std::size_t block = tree(at + 1) != nullptr && tree(at + 1)->is_literal() ? 2 : 1;
     return tree(at + block) != nullptr && tree(at + block)->is_group(Delimiter::Brace);
   }
