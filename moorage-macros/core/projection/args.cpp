@@ -1,6 +1,7 @@
 #include "projection/args.h"
 
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "utils/crate_path.h"
 
 namespace moorage::projection {
@@ -127,7 +128,7 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
         return Error::spanning(bang.span(), unpin.span(), "duplicate `!Unpin` argument");
       }
       not_unpin = bang.span();
-    } else if (input.peek_ident("crate")) {
+    } else if (input.peek_ident(kw::crate)) {
       const TokenTree keyword = input.advance();
       MOORAGE_TRY_ASSIGN(TokenStream path, utils::read_crate_path(input, keyword));
       if (krate) return Error::at(keyword.span(), "duplicate `crate` argument");

@@ -4,6 +4,7 @@
 #include "quote/quote.h"
 #include "syntax/parse.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "utils/attrs.h"
 #include "utils/crate_path.h"
 #include "utils/replace_self.h"
@@ -22,7 +23,7 @@ token::Result<TokenStream> parse_attribute(const TokenStream& args, const TokenS
 
   syntax::ParseStream ahead = item.fork();
   MOORAGE_TRY(syntax::parse_visibility(ahead));
-  if (!ahead.peek_ident("struct") && !ahead.peek_ident("enum")) {
+  if (!ahead.peek_ident(kw::struct_) && !ahead.peek_ident(kw::enum_)) {
     Vec<Node> rest;
     item.rest(rest);
     TokenStream tokens;

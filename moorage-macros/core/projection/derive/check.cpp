@@ -3,6 +3,7 @@
 #include "syntax/cursor.h"
 #include "syntax/parse.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "token/text.h"
 
 namespace moorage::projection {
@@ -128,7 +129,7 @@ bool check_may_be_unsized(const Context& cx, ParseStream& input, std::size_t dep
     }
     return true;
   }
-  if (first->is_ident("dyn")) return true;
+  if (first->is_ident(kw::dyn)) return true;
   if (first->is_ident() && alone) {
     return first->is_name("str") || check_is_maybe_unsized_param(cx, first->unraw());
   }

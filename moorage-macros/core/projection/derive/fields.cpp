@@ -4,6 +4,7 @@
 #include "quote/quote.h"
 #include "syntax/cursor.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "utils/names.h"
 
 namespace moorage::projection {
@@ -39,9 +40,10 @@ bool fields_keeps_meaning_behind_reference(const Node& ty) {
     } else if (tree.is_punct('>') && angles > 0) {
       --angles;
     } else if (angles == 0) {
-      const bool name = tree.is_ident() && !tree.is_ident("dyn") && !tree.is_ident("impl") &&
-                        !tree.is_ident("fn") && !tree.is_ident("unsafe") &&
-                        !tree.is_ident("extern") && !tree.is_ident("for") && !tree.is_ident("_");
+      const bool name = tree.is_ident() && !tree.is_ident(kw::dyn) && !tree.is_ident(kw::impl) &&
+                        !tree.is_ident(kw::fn) && !tree.is_ident(kw::unsafe) &&
+                        !tree.is_ident(kw::extern_) && !tree.is_ident(kw::for_) &&
+                        !tree.is_ident(kw::underscore);
       if (!name && !tree.is_punct(':')) return false;
     }
   }
