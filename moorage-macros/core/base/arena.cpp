@@ -33,10 +33,10 @@ constexpr std::size_t arena_first_chunk = std::size_t{32} << 10;
 constexpr std::size_t arena_largest_chunk = std::size_t{1} << 20;
 constexpr std::size_t arena_alignment = alignof(std::max_align_t);
 
-// The bytes from `at` to the next multiple of `align`.
+// The bytes from `at` to the next multiple of `align`, a power of two.
 std::size_t arena_padding(const char* at, std::size_t align) {
   const auto address = reinterpret_cast<std::uintptr_t>(at);
-  return (align - address % align) % align;
+  return (align - (address & (align - 1))) & (align - 1);
 }
 
 ArenaScope& arena_checked_current(std::size_t align) {
