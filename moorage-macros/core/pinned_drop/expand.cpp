@@ -2,6 +2,7 @@
 
 #include "quote/quote.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "utils/names.h"
 #include "utils/replace_self.h"
 
@@ -70,8 +71,8 @@ Method expand_method(Node& item) {
   bool seen_self = false;
   for (const Node& part : receiver.children()) {
     if (part.is(NodeKind::Attribute)) syntax::print(part, m.receiver_attrs);
-    if (part.is_ident("mut")) m.was_mut = true;
-    if (part.is_ident("self")) {
+    if (part.is_ident(kw::mut)) m.was_mut = true;
+    if (part.is_ident(kw::self_value)) {
       m.self_keyword = part.token();
       seen_self = true;
     }

@@ -7,6 +7,7 @@
 #include "syntax/parse.h"
 #include "syntax/views.h"
 #include "token/error.h"
+#include "token/keywords.h"
 #include "token/text.h"
 #include "utils/crate_path.h"
 
@@ -42,7 +43,7 @@ token::Result<TokenStream> drop_read_args(const TokenStream& args) {
   syntax::ParseStream& input = parser.input();
   Maybe<TokenStream> krate;
   while (!input.empty()) {
-    if (input.peek_ident("crate")) {
+    if (input.peek_ident(kw::crate)) {
       const TokenTree keyword = input.advance();
       MOORAGE_TRY_ASSIGN(TokenStream path, utils::read_crate_path(input, keyword));
       if (krate) return Error::at(keyword.span(), "duplicate `crate` argument");

@@ -2,6 +2,7 @@
 
 #include "syntax/cursor.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 #include "utils/attrs.h"
 
 namespace moorage::pinned_drop {
@@ -61,7 +62,7 @@ bool validate_is_pinned_self(const Node& ty) {
     input.advance();
     input.advance();
   }
-  if (!input.eat_keyword("mut", seen) || !input.eat_keyword("Self", seen)) return false;
+  if (!input.eat_keyword(kw::mut, seen) || !input.eat_keyword(kw::self_type, seen)) return false;
   input.eat_punct(",", seen);
   return input.eat_punct(">", seen) && input.empty();
 }
@@ -77,7 +78,7 @@ bool is_path_type(const Node& ty) {
   if (first->is_punct('<')) return true;  // qualified: `<T as Tr>::Out`
   if (first->is_punct(':')) return true;  // `::a::B`
   for (const Str keyword :
-       {Str("dyn"), Str("impl"), Str("fn"), Str("unsafe"), Str("extern"), Str("for"), Str("_")}) {
+       {kw::dyn, kw::impl, kw::fn, kw::unsafe, kw::extern_, kw::for_, kw::underscore}) {
     if (first->is_ident(keyword)) return false;
   }
   if (!first->is_ident()) return false;
@@ -168,11 +169,11 @@ token::Status validate_impl(Node& block) {
     Node& item = *members[position];
     switch (item.kind()) {
       case NodeKind::ImplItemConst:
-        return syntax::error_at(item,
-                                validate_not_a_member("const", validate_item_name(item, "const")));
+        return syntax::error_at(
+            item, validate_not_a_member("const", validate_item_name(item, kw::const_)));
       case NodeKind::ImplItemType:
         return syntax::error_at(item,
-                                validate_not_a_member("type", validate_item_name(item, "type")));
+                                validate_not_a_member("type", validate_item_name(item, kw::type)));
       case NodeKind::ItemFn:
         MOORAGE_TRY(validate_sig(item));
         if (position != 0) return syntax::error_at(item, "duplicate definitions with name `drop`");
