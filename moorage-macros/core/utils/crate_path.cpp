@@ -2,6 +2,7 @@
 
 #include "base/maybe.h"
 #include "quote/quote.h"
+#include "token/keywords.h"
 
 namespace moorage::utils {
 
@@ -120,7 +121,7 @@ token::Result<TokenStream> find_crate_path(const TokenStream& args, SpanId end) 
   ParseStream& input = parser.input();
   Maybe<TokenStream> found;
   while (!input.empty()) {
-    if (input.peek_ident("crate")) {
+    if (input.peek_ident(kw::crate)) {
       const TokenTree keyword = input.advance();
       MOORAGE_TRY_ASSIGN(TokenStream path, read_crate_path(input, keyword));
       if (found) return Error::at(keyword.span(), "duplicate `crate` argument");

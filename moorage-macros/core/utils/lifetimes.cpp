@@ -3,6 +3,7 @@
 #include "quote/quote.h"
 #include "syntax/cursor.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 
 namespace moorage::utils {
 
@@ -64,7 +65,7 @@ TokenStream insert_lifetime_and_bound(Node& generics, const TokenStream& lifetim
 }
 
 Node determine_visibility(const Node& visibility) {
-  if (visibility.children().size() == 1 && visibility.at(0).is_ident("pub")) {
+  if (visibility.children().size() == 1 && visibility.at(0).is_ident(kw::pub)) {
     const token::SpanId span = visibility.at(0).token().span();
     const TokenTree crate = TokenTree::ident(token::Text::borrowed("crate"), span);
     Node lowered(NodeKind::Visibility);

@@ -2,6 +2,7 @@
 
 #include "syntax/cursor.h"
 #include "syntax/views.h"
+#include "token/keywords.h"
 
 namespace moorage::utils {
 
@@ -51,7 +52,7 @@ namespace {
 // Whether `tokens` hold a `Self` anywhere, or (`fragments`) an invisible group.
 bool replace_holds(const TokenStream& tokens, bool fragments) {
   for (const TokenTree& tree : tokens) {
-    if (tree.is_ident("Self")) return true;
+    if (tree.is_ident(kw::self_type)) return true;
     if (tree.is_group()) {
       if (fragments && tree.delimiter() == Delimiter::None) return true;
       if (replace_holds(tree.stream(), fragments)) return true;
@@ -119,17 +120,17 @@ bool replace_looks_like_expr(const TokenStream& tokens) {
 
 // An item that brings a `Self` of its own.
 bool replace_starts_item(const TokenTree& tree) {
-  return tree.is_ident("impl") || tree.is_ident("trait") || tree.is_ident("struct") ||
-         tree.is_ident("enum") || tree.is_ident("union");
+  return tree.is_ident(kw::impl) || tree.is_ident(kw::trait) || tree.is_ident(kw::struct_) ||
+         tree.is_ident(kw::enum_) || tree.is_ident(kw::union_);
 }
 
 // A statement that parentheses cannot hold.
 bool replace_starts_statement(const TokenStream& tokens) {
   if (tokens.empty()) return false;
   const TokenTree& first = tokens[0];
-  return first.is_ident("let") || first.is_punct('#') || replace_starts_item(first) ||
-         first.is_ident("fn") || first.is_ident("mod") || first.is_ident("use") ||
-         first.is_ident("static") || first.is_ident("const") || first.is_ident("extern");
+  return first.is_ident(kw::let) || first.is_punct('#') || replace_starts_item(first) ||
+         first.is_ident(kw::fn) || first.is_ident(kw::mod) || first.is_ident(kw::use) ||
+         first.is_ident(kw::static_) || first.is_ident(kw::const_) || first.is_ident(kw::extern_);
 }
 
 // ---- the walk ------------------------------------------------------------------
@@ -206,7 +207,7 @@ token::Status ReplaceWalk::run(ParseStream& in, TokenStream& out) {
     }
     const bool separator = in.peek_punct("::");
     const TokenTree& tree = in.advance();
-    if (tree.is_ident("Self") && state_->self_ty != nullptr && !after_separator) {
+    if (tree.is_ident(kw::self_type) && state_->self_ty != nullptr && !after_separator) {
       self_path(tree, in, out);
     } else if (tree.is_group()) {
       MOORAGE_TRY(group(tree, out));
