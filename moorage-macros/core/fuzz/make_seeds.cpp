@@ -25,6 +25,7 @@
 
 #include "base/arena.h"
 #include "fuzz/support.h"
+#include "token/keywords.h"
 #include "token/lexer.h"
 #include "tools/read_file.h"
 
@@ -34,6 +35,7 @@ using moorage::token::Delimiter;
 using moorage::token::TokenStream;
 using moorage::token::TokenTree;
 using moorage::tools::read_file;
+namespace kw = moorage::kw;
 
 std::string hash_name(const void* data, std::size_t size) {
   std::uint64_t hash = 0xcbf29ce484222325u;
@@ -84,9 +86,9 @@ void add_source(Output& out, const std::string& text) {
   if (write_file(path, text.data(), text.size())) ++out.sources;
 }
 
-bool has_top_ident(const TokenStream& stream, std::string_view ident) {
+bool has_top_ident(const TokenStream& stream, moorage::Str ident) {
   for (const TokenTree& tree : stream) {
-    if (tree.is_ident(moorage::fuzz::to_str(ident))) return true;
+    if (tree.is_ident(ident)) return true;
   }
   return false;
 }
@@ -102,12 +104,12 @@ void split_items(const TokenStream& stream, std::vector<TokenStream>& items) {
     if (brace && i + 1 < stream.size() && stream[i + 1].is_punct(';')) ++i;
     const TokenStream item = stream.slice(start, i + 1);
     start = i + 1;
-    if (brace && (has_top_ident(item, "mod") || has_top_ident(item, "fn"))) {
+    if (brace && (has_top_ident(item, kw::mod) || has_top_ident(item, kw::fn))) {
       split_items(last.stream(), items);
     }
-    if (has_top_ident(item, "struct") || has_top_ident(item, "enum") ||
-        has_top_ident(item, "union") || has_top_ident(item, "impl") ||
-        (has_top_ident(item, "fn") && item.size() > 1 && item[0].is_punct('#'))) {
+    if (has_top_ident(item, kw::struct_) || has_top_ident(item, kw::enum_) ||
+        has_top_ident(item, kw::union_) || has_top_ident(item, kw::impl) ||
+        (has_top_ident(item, kw::fn) && item.size() > 1 && item[0].is_punct('#'))) {
       items.push_back(item);
     }
   }
@@ -128,8 +130,8 @@ bool is_word_char(char c) {
 }
 
 bool holds_item(const std::string& text) {
-  for (const char* keyword : {"struct", "enum", "union", "impl"}) {
-    const std::string_view word = keyword;
+  for (const moorage::Str keyword : {kw::struct_, kw::enum_, kw::union_, kw::impl}) {
+    const std::string_view word = moorage::fuzz::to_view(keyword);
     for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
       const bool starts = at == 0 || !is_word_char(text[at - 1]);
       const bool ends = at + word.size() == text.size() || !is_word_char(text[at + word.size()]);

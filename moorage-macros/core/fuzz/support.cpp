@@ -9,6 +9,7 @@
 
 #include "lib/entry.h"
 #include "token/error.h"
+#include "token/keywords.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/wire.h"
@@ -401,8 +402,7 @@ bool valid_ident(std::string_view text) {
   const bool raw = text.substr(0, 2) == "r#";
   const std::string_view name = raw ? text.substr(2) : text;
   if (plain_ascii_name(name)) {
-    return !raw ||
-           !(name == "_" || name == "self" || name == "super" || name == "crate" || name == "Self");
+    return !raw || token::can_be_raw(to_str(name));
   }
   // The bridge hands anything else to the compiler's lexer and wants one
   // identifier back; the core's lexer stands in for it. Stricter than the

@@ -8,6 +8,7 @@
 
 #include "base/arena.h"
 #include "token/compare.h"
+#include "token/keywords.h"
 #include "token/lexer.h"
 #include "token/text.h"
 
@@ -93,7 +94,7 @@ TokenStream with_fragments(const TokenStream& tokens) {
       out.push_back(TokenTree::group(Delimiter::None, with_fragments(next->stream()), next->span(),
                                      next->span_open(), next->span_close()));
       ++i;
-    } else if (tree.is_punct('$') && next != nullptr && next->is_ident("crate")) {
+    } else if (tree.is_punct('$') && next != nullptr && next->is_ident(kw::crate)) {
       out.push_back(TokenTree::ident("$crate", tree.span()));
       ++i;
     } else if (tree.is_group()) {
