@@ -7,8 +7,9 @@
 // and then the derive make of it (the item, then the generated items), every
 // `impl` carrying `#[pinned_drop]` by its rewrite, at any depth of inline
 // modules. Both go through the entries the compiler calls (lib/entry.h),
-// and the text runs of the attribute's output are lexed before the derive
-// sees it, as the compiler lexes them. Everything else is printed as it is.
+// and around them the tool does what the compiler does (tools/compiler.h):
+// the attribute's output is realized, and the derive sees it without its
+// own attribute. Everything else is printed as it is.
 // The output is one line of tokens; pipe it through rustfmt to read it.
 // Spans are lost on the way: compile errors show as `core::compile_error!`
 // invocations.
@@ -33,6 +34,7 @@
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/text.h"
+#include "tools/compiler.h"
 #include "tools/read_file.h"
 
 namespace {
@@ -41,6 +43,7 @@ using moorage::Str;
 using moorage::syntax::AttributeView;
 using moorage::syntax::Node;
 using moorage::syntax::NodeKind;
+using moorage::token::Result;
 using moorage::token::TokenStream;
 using moorage::token::TokenTree;
 
@@ -59,56 +62,25 @@ bool take_attribute(Node& item, Str name, TokenStream& args) {
   return false;
 }
 
-// `tokens` with every text run, at any depth, replaced by the trees it
-// lexes to, at the call site: what the compiler hands the next macro.
-TokenStream realize_runs(const TokenStream& tokens) {
-  TokenStream out;
-  for (const TokenTree& tree : tokens) {
-    if (tree.is_text_run()) {
-      moorage::token::SourceMap scratch;
-      auto lexed = moorage::token::lex(tree.text(), scratch);
-      if (!lexed) {
-        std::fprintf(stderr, "moorage-expand: a text run does not lex: %s\n",
-                     std::string(tree.text().data(), tree.text().size()).c_str());
-        std::exit(1);
-      }
-      for (const TokenTree& part : *lexed)
-        out.push_back(part.with_span(moorage::token::call_site));
-    } else if (tree.is_group()) {
-      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
-
-// Whether the identifier `name` stands anywhere in `tokens`, groups included.
-bool mentions(const TokenStream& tokens, Str name) {
-  for (const TokenTree& tree : tokens) {
-    if (tree.is_ident(name)) return true;
-    if (tree.is_group() && mentions(tree.stream(), name)) return true;
-  }
-  return false;
-}
-
-// Whether the compiler would run the internal derive on `tokens`: the
-// attribute attached it, unless it failed and gave back compile errors.
-bool carries_derive(const TokenStream& tokens) {
-  return mentions(tokens, "__MoorageInternalDerive");
-}
-
 // The expansion of one item, appended to `out`.
 void expand_item(Node& item, TokenStream& out) {
   TokenStream args;
   if (take_attribute(item, "moorage", args)) {
-    // What the compiler does: the attribute, then the derive it attached, on
-    // what the attribute gave back.
-    const TokenStream attached =
-        realize_runs(moorage::lib::moorage(args, moorage::syntax::to_tokens(item)));
-    out.append(attached);
-    if (carries_derive(attached)) out.append(moorage::lib::moorage_internal_derive(attached));
+    auto expanded = moorage::tools::expand_moorage(
+        args, moorage::syntax::to_tokens(item),
+        [](const TokenStream& attribute_args, const TokenStream& input) {
+          return Result<TokenStream>(moorage::lib::moorage(attribute_args, input));
+        },
+        [](const TokenStream& input) {
+          return Result<TokenStream>(moorage::lib::moorage_internal_derive(input));
+        });
+    if (!expanded) {
+      const moorage::String text(expanded.error().text());
+      std::fprintf(stderr, "moorage-expand: %s\n", text.c_str());
+      std::exit(1);
+    }
+    out.append(expanded->item);
+    out.append(expanded->generated);
     return;
   }
   if (item.is(NodeKind::ItemImpl) && take_attribute(item, "pinned_drop", args)) {
