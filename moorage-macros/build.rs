@@ -26,6 +26,10 @@
 //! and text is handled with byte loops rather than iterator chains,
 //! `format!` or `str`'s pattern machinery.
 
+// `matches!` where clippy suggests `Option::is_some`: one more generic
+// function compiled into the script.
+#![allow(clippy::redundant_pattern_matching)]
+
 #[path = "build/flags.rs"]
 mod flags;
 #[path = "build/jobserver.rs"]
@@ -43,11 +47,11 @@ mod msvc;
 use std::env;
 use std::fs::{self, File};
 use std::io::Write;
-use std::mem::ManuallyDrop;
+use std::mem::{forget, ManuallyDrop};
 use std::process::{self, Child, Command, Stdio};
 use std::time::Duration;
 
-use flags::{cat, forget, leak, Runtime};
+use flags::{cat, leak, Runtime};
 use jobserver::Jobserver;
 
 /// The folders of the core that only its CMake build uses, which the
@@ -156,8 +160,14 @@ fn main() {
     let compile = flags::compile_args(&build, false);
     let compile_hot = flags::compile_args(&build, true);
     let mut jobs: List<Job> = ManuallyDrop::new(Vec::new());
-    for unit in units.iter() {
+    let mut objects: List<&str> = ManuallyDrop::new(Vec::new());
+    let all_units: &[_] = &units;
+    let mut u = 0;
+    while u < all_units.len() {
+        let unit = &all_units[u];
+        u += 1;
         let object = flags::object_file(family, unit);
+        objects.push(object);
         let (option, path) = flags::output_args(family, cat(&[out_dir, "/", object]));
         let source: &[&str] = &[cat(&["units/", unit]), option, path];
         let mut job = job(
@@ -194,7 +204,11 @@ fn main() {
     let mut lines: List<u8> = ManuallyDrop::new(Vec::new());
     // Jobs start in order, and none after one that failed: the first unit
     // that did not succeed is one that ran, or could not be run.
-    for job in jobs[..units.len()].iter() {
+    let unit_jobs: &[_] = &jobs[..units.len()];
+    let mut j = 0;
+    while j < unit_jobs.len() {
+        let job = &unit_jobs[j];
+        j += 1;
         if job.tried && !job.spawned {
             cannot_run(&cxx);
         }
@@ -218,10 +232,6 @@ fn main() {
     }
 
     let library = flags::library_file(family);
-    let mut objects: List<&str> = ManuallyDrop::new(Vec::new());
-    for unit in units.iter() {
-        objects.push(flags::object_file(family, unit));
-    }
     if !(named_ar.is_empty() && write_archive(out_dir, library, &objects)) {
         let ar = if named_ar.is_empty() {
             words(
@@ -257,34 +267,42 @@ fn main() {
     emit(&mut lines, &["cargo:rerun-if-changed=build.rs"]);
     emit(&mut lines, &["cargo:rerun-if-changed=build"]);
     let modules = list(core, true);
-    for module in modules.iter() {
+    let folders: &[_] = &modules;
+    let mut m = 0;
+    while m < folders.len() {
+        let module = &folders[m];
+        m += 1;
         let mut cmake_only = false;
-        for name in CMAKE_ONLY {
+        let cmake: &[_] = CMAKE_ONLY;
+        let mut c = 0;
+        while c < cmake.len() {
+            let name = &cmake[c];
+            c += 1;
             cmake_only |= flags::eq(module.as_bytes(), name.as_bytes());
         }
         if !cmake_only {
             emit(&mut lines, &["cargo:rerun-if-changed=core/", module]);
         }
     }
-    for tool in TOOLS {
-        let names: &[&str] = &flags::tool_vars(tool, host);
-        for name in names {
-            emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
-        }
+    let tools: &[_] = TOOLS;
+    let mut t = 0;
+    while t < tools.len() {
+        rerun_if_env_changed(&mut lines, &flags::tool_vars(tools[t], host));
+        t += 1;
     }
-    for name in stdlib_vars {
-        emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
-    }
-    for name in VARS {
-        emit(&mut lines, &["cargo:rerun-if-env-changed=", name]);
-    }
+    rerun_if_env_changed(&mut lines, stdlib_vars);
+    rerun_if_env_changed(&mut lines, VARS);
     rerun_if_msvc_changed(&mut lines, target);
 
     emit(&mut lines, &["cargo:rustc-link-search=native=", out_dir]);
     emit(&mut lines, &["cargo:rustc-link-lib=static=moorage_core"]);
     match runtime {
-        Runtime::Msvc | Runtime::Named("") => {}
-        Runtime::Named(name) => emit(&mut lines, &["cargo:rustc-link-lib=", name]),
+        Runtime::Msvc => {}
+        Runtime::Named(name) => {
+            if !name.is_empty() {
+                emit(&mut lines, &["cargo:rustc-link-lib=", name]);
+            }
+        }
         Runtime::LibCxx => emit(&mut lines, &["cargo:rustc-link-lib=dylib=c++"]),
         Runtime::LibStdCxx => {
             let probe_linked = jobs.len() > units.len() && jobs[units.len()].ok;
@@ -349,7 +367,11 @@ fn cannot_run(cxx: &[&str]) -> ! {
 #[cfg(not(target_vendor = "apple"))]
 fn write_archive(out_dir: &str, library: &str, objects: &[&str]) -> bool {
     let mut contents: List<&[u8]> = ManuallyDrop::new(Vec::new());
-    for object in objects {
+    let names: &[_] = objects;
+    let mut o = 0;
+    while o < names.len() {
+        let object = &names[o];
+        o += 1;
         let bytes = read(Some(cat(&[out_dir, "/", object])));
         contents.push(bytes);
     }
@@ -404,25 +426,38 @@ fn installed_msvc(_: &str, _: &str, _: &str) -> Option<(&'static str, &'static s
 #[cfg(windows)]
 fn rerun_if_msvc_changed(lines: &mut List<u8>, target: &str) {
     if flags::contains(target.as_bytes(), "msvc") {
-        for name in msvc::VARS {
-            emit(lines, &["cargo:rerun-if-env-changed=", name]);
-        }
+        rerun_if_env_changed(lines, msvc::VARS);
     }
 }
 
 #[cfg(not(windows))]
 fn rerun_if_msvc_changed(_: &mut List<u8>, _: &str) {}
 
+/// The lines that rerun the script when one of the variables changes.
+fn rerun_if_env_changed(lines: &mut List<u8>, names: &[&str]) {
+    let mut i = 0;
+    while i < names.len() {
+        emit(lines, &["cargo:rerun-if-env-changed=", names[i]]);
+        i += 1;
+    }
+}
+
 /// Adds one line for cargo.
 fn emit(lines: &mut List<u8>, parts: &[&str]) {
-    for part in parts {
+    let mut p = 0;
+    while p < parts.len() {
+        let part = &parts[p];
+        p += 1;
         lines.extend_from_slice(part.as_bytes());
     }
     lines.push(b'\n');
 }
 
 fn emit_bytes(lines: &mut List<u8>, parts: &[&[u8]]) {
-    for part in parts {
+    let mut p = 0;
+    while p < parts.len() {
+        let part = &parts[p];
+        p += 1;
         lines.extend_from_slice(part);
     }
     lines.push(b'\n');
@@ -468,7 +503,10 @@ fn tool(name: &str, host: &str) -> &'static str {
 
 /// The value of the first of `vars` that is set, if empty.
 fn first_set(vars: &[&str]) -> Option<&'static str> {
-    for var in vars {
+    let mut v = 0;
+    while v < vars.len() {
+        let var = &vars[v];
+        v += 1;
         match env::var(*var) {
             Ok(value) => return Some(leak(value)),
             Err(error) => forget(error),
@@ -487,7 +525,10 @@ fn words(value: &'static str, default: &'static str) -> List<&'static str> {
         return words;
     }
     let texts: &[&str] = &[value, default];
-    for text in texts {
+    let mut t = 0;
+    while t < texts.len() {
+        let text = &texts[t];
+        t += 1;
         let bytes = text.as_bytes();
         let mut start = 0;
         while start < bytes.len() {
@@ -509,7 +550,10 @@ fn words(value: &'static str, default: &'static str) -> List<&'static str> {
 
 /// The compiler itself, behind any cache or distributor.
 fn compiler_name(cxx: &[&'static str]) -> &'static str {
-    for word in cxx {
+    let mut w = 0;
+    while w < cxx.len() {
+        let word = &cxx[w];
+        w += 1;
         if !flags::is_wrapper(word) {
             return word;
         }
@@ -519,7 +563,10 @@ fn compiler_name(cxx: &[&'static str]) -> &'static str {
 
 fn joined(words: &[&str]) -> &'static str {
     let mut parts = ManuallyDrop::new(Vec::new());
-    for word in words {
+    let mut w = 0;
+    while w < words.len() {
+        let word = &words[w];
+        w += 1;
         if !parts.is_empty() {
             parts.push(" ");
         }
@@ -529,7 +576,10 @@ fn joined(words: &[&str]) -> &'static str {
 }
 
 fn add(list: &mut List<&'static str>, items: &[&'static str]) {
-    for item in items {
+    let mut i = 0;
+    while i < items.len() {
+        let item = &items[i];
+        i += 1;
         if !item.is_empty() {
             list.push(item);
         }
@@ -546,7 +596,11 @@ fn job(
 ) -> Job {
     let mut list = ManuallyDrop::new(Vec::new());
     add(&mut list, program);
-    for args in args {
+    let lists: &[_] = args;
+    let mut a = 0;
+    while a < lists.len() {
+        let args = &lists[a];
+        a += 1;
         add(&mut list, args);
     }
     Job {
@@ -564,14 +618,22 @@ fn job(
 /// Starts a job.
 fn start(job: &mut Job) -> bool {
     let mut command = ManuallyDrop::new(Command::new(job.args[0]));
-    for arg in &job.args[1..] {
+    let args: &[_] = &job.args[1..];
+    let mut a = 0;
+    while a < args.len() {
+        let arg = &args[a];
+        a += 1;
         command.arg(*arg);
     }
     command.current_dir(job.dir);
     // Apple's `ar` writes reproducible archives when asked this way; the
     // variable means nothing to other programs.
     command.env("ZERO_AR_DATE", "1");
-    for (name, value) in job.env {
+    let vars: &[_] = job.env;
+    let mut v = 0;
+    while v < vars.len() {
+        let (name, value) = &vars[v];
+        v += 1;
         command.env(name, value);
     }
     if let Some(log) = job.log {
@@ -615,7 +677,7 @@ fn start(job: &mut Job) -> bool {
             }
         }
     }
-    job.child.is_some()
+    job.spawned
 }
 
 /// Whether a started job has ended; records whether it succeeded.
@@ -671,11 +733,15 @@ fn run(jobs: &mut [Job], tokens: &mut Jobserver) {
             return;
         }
         std::thread::sleep(POLL);
-        for job in jobs[..next].iter_mut() {
-            if job.child.is_some() && ended(job) {
+        let started: &mut [_] = &mut jobs[..next];
+        let mut j = 0;
+        while j < started.len() {
+            let job = &mut started[j];
+            j += 1;
+            if matches!(job.child, Some(_)) && ended(job) {
                 running -= 1;
                 // A unit failed: its messages are in its log.
-                stop |= !job.ok && job.log.is_some();
+                stop |= !job.ok && matches!(job.log, Some(_));
                 // The last program running holds the script's own token.
                 if running > 0 {
                     tokens.release();
@@ -778,7 +844,11 @@ fn collect_units(core: &str) -> List<&'static str> {
     let dir = cat(&[core, "/units"]);
     let mut units: List<&str> = ManuallyDrop::new(Vec::new());
     let names = list(dir, false);
-    for name in names.iter() {
+    let names: &[_] = &names;
+    let mut n = 0;
+    while n < names.len() {
+        let name = &names[n];
+        n += 1;
         if flags::is_unit(name) {
             units.push(name);
         }

@@ -14,10 +14,11 @@
 //! to build.
 //!
 //! The index holds what `ar` puts there: each object's global, weak and
-//! unique symbols that it defines, in the order of its symbol table. An
-//! object that is not ELF, or whose symbols only a compiler's plugin knows
-//! (GCC's LTO objects), gives `None`: then the archiver runs, as it does
-//! whenever `AR` names one.
+//! unique symbols that it defines, in the order of its symbol table. Only
+//! 64-bit little-endian objects are read (x86_64, AArch64, RISC-V and the
+//! like: the hosts most builds run on). Any other object, or one whose
+//! symbols only a compiler's plugin knows (GCC's LTO objects), gives
+//! `None`: then the archiver runs, as it does whenever `AR` names one.
 
 // Plain comparisons where clippy suggests ranges: each of those is one
 // more generic function compiled into the script.
@@ -34,91 +35,79 @@ type Bytes = ManuallyDrop<Vec<u8>>;
 /// or `None` when one of them is not an ELF object this can index, or the
 /// archive would be too large for a 32-bit index.
 pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
-    // The index's names, and the member of each symbol (four bytes each,
-    // made offsets below).
+    // The index's names, the member of each symbol (four bytes each, made
+    // offsets below), and the long names.
     let mut symbols: Bytes = ManuallyDrop::new(Vec::new());
     let mut members: Bytes = ManuallyDrop::new(Vec::new());
-    let mut long_names = 0;
+    let mut long: Bytes = ManuallyDrop::new(Vec::new());
     let mut i = 0;
     while i < objects.len() {
         if !elf_symbols(objects[i], i, &mut symbols, &mut members) {
             return None;
         }
         if names[i].len() > 15 {
-            long_names += names[i].len() + 2;
+            long.extend_from_slice(names[i].as_bytes());
+            long.extend_from_slice(b"/\n");
         }
         i += 1;
     }
-    let mut index_size = 4 + members.len() + symbols.len();
-    index_size += index_size & 1;
-    long_names += long_names & 1;
-    let mut first = 8 + 60 + index_size;
-    if long_names > 0 {
-        first += 60 + long_names;
+    if long.len() % 2 == 1 {
+        long.push(b'\n');
     }
-    let mut size = first;
-    let mut i = 0;
-    while i < objects.len() {
-        size += 60 + objects[i].len() + (objects[i].len() & 1);
-        i += 1;
-    }
-    if size > u32::MAX as usize {
-        return None;
+    let index = 4 + members.len() + symbols.len();
+    let index = index + index % 2;
+    let mut at = 8 + 60 + index;
+    if !long.is_empty() {
+        at += 60 + long.len();
     }
 
     let mut out: Bytes = ManuallyDrop::new(Vec::new());
-    out.reserve(size);
     out.extend_from_slice(b"!<arch>\n");
-    header(&mut out, b"/", b"0", b"0", index_size);
+    header(&mut out, b"/", INDEX, index);
     number(&mut out, members.len() / 4);
     // Members come in order: each symbol's is at or after the last one's.
     let mut member = 0;
-    let mut at = first;
     let mut i = 0;
     while i < members.len() {
-        let symbol_member = read(&members, i, 4, true);
+        let symbol_member = (members[i] as usize) << 24
+            | (members[i + 1] as usize) << 16
+            | (members[i + 2] as usize) << 8
+            | members[i + 3] as usize;
         while member < symbol_member {
-            at += 60 + objects[member].len() + (objects[member].len() & 1);
+            at += 60 + objects[member].len() + objects[member].len() % 2;
             member += 1;
+        }
+        if at > u32::MAX as usize {
+            return None;
         }
         number(&mut out, at);
         i += 4;
     }
     out.extend_from_slice(&symbols);
-    if out.len() & 1 == 1 {
+    if out.len() % 2 == 1 {
         out.push(0);
     }
-    if long_names > 0 {
-        header(&mut out, b"//", b"", b"", long_names);
-        let mut i = 0;
-        while i < names.len() {
-            if names[i].len() > 15 {
-                out.extend_from_slice(names[i].as_bytes());
-                out.extend_from_slice(b"/\n");
-            }
-            i += 1;
-        }
-        if out.len() & 1 == 1 {
-            out.push(b'\n');
-        }
+    if !long.is_empty() {
+        header(&mut out, b"//", &[b' '; 32], long.len());
+        out.extend_from_slice(&long);
     }
     let mut long_at = 0;
     let mut i = 0;
     while i < objects.len() {
         let name = names[i].as_bytes();
-        let start = out.len();
+        let mut field = [b' '; 16];
         if name.len() > 15 {
-            out.push(b'/');
-            decimal(&mut out, long_at);
+            // `/` and the offset in the long names.
+            field[0] = b'/';
+            digits(&mut field[1..], long_at);
             long_at += name.len() + 2;
         } else {
-            out.extend_from_slice(name);
-            out.push(b'/');
+            field[..name.len()].copy_from_slice(name);
+            field[name.len()] = b'/';
         }
-        pad(&mut out, start, 16);
-        fields(&mut out, b"0", b"644", objects[i].len());
+        header(&mut out, &field, MEMBER, objects[i].len());
         out.extend_from_slice(objects[i]);
-        if objects[i].len() & 1 == 1 {
+        if objects[i].len() % 2 == 1 {
             out.push(b'\n');
         }
         i += 1;
@@ -126,85 +115,68 @@ pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
     Some(ManuallyDrop::into_inner(out).leak())
 }
 
-/// A member's header: its name, then `fields`.
-fn header(out: &mut Bytes, name: &[u8], id: &[u8], mode: &[u8], size: usize) {
-    let start = out.len();
-    out.extend_from_slice(name);
-    pad(out, start, 16);
-    fields(out, id, mode, size);
+/// A header's time, owner, group and mode: 0, 0, 0, 0 for the index.
+const INDEX: &[u8; 32] = b"0           0     0     0       ";
+/// The members', as `D` writes them.
+const MEMBER: &[u8; 32] = b"0           0     0     644     ";
+
+/// A header: the name, padded to 16 bytes, `fields`, the size.
+fn header(out: &mut Bytes, name: &[u8], fields: &[u8; 32], size: usize) {
+    let mut field = [b' '; 16];
+    field[..name.len()].copy_from_slice(name);
+    out.extend_from_slice(&field);
+    out.extend_from_slice(fields);
+    let mut field = [b' '; 12];
+    digits(&mut field, size);
+    field[10] = b'`';
+    field[11] = b'\n';
+    out.extend_from_slice(&field);
 }
 
-/// The rest of a header: time 0, owner and group `id`, `mode`, the size;
-/// the long names' header leaves all but the size blank.
-fn fields(out: &mut Bytes, id: &[u8], mode: &[u8], size: usize) {
-    let widths = [12, 6, 6];
-    let mut i = 0;
-    while i < 3 {
-        let start = out.len();
-        out.extend_from_slice(id);
-        pad(out, start, widths[i]);
-        i += 1;
+/// Writes `value` in decimal at the start of `field`.
+fn digits(field: &mut [u8], value: usize) {
+    let mut count = 1;
+    let mut rest = value / 10;
+    while rest > 0 {
+        count += 1;
+        rest /= 10;
     }
-    let start = out.len();
-    out.extend_from_slice(mode);
-    pad(out, start, 8);
-    let start = out.len();
-    decimal(out, size);
-    pad(out, start, 10);
-    out.extend_from_slice(b"`\n");
-}
-
-/// Spaces after what was written from `start` on, to `width` bytes.
-fn pad(out: &mut Bytes, start: usize, width: usize) {
-    while out.len() < start + width {
-        out.push(b' ');
+    let mut rest = value;
+    let mut i = count;
+    while i > 0 {
+        i -= 1;
+        field[i] = b'0' + (rest % 10) as u8;
+        rest /= 10;
     }
-}
-
-fn decimal(out: &mut Bytes, value: usize) {
-    if value >= 10 {
-        decimal(out, value / 10);
-    }
-    out.push(b'0' + (value % 10) as u8);
 }
 
 /// `value` as four big-endian bytes.
 fn number(out: &mut Bytes, value: usize) {
-    let mut shift = 32;
-    while shift > 0 {
-        shift -= 8;
-        out.push((value >> shift) as u8);
-    }
+    out.extend_from_slice(&[
+        (value >> 24) as u8,
+        (value >> 16) as u8,
+        (value >> 8) as u8,
+        value as u8,
+    ]);
 }
 
 /// Appends the names (each ended by a NUL) of the symbols of a relocatable
 /// ELF object that go into the index, and for each the object's number
 /// (`number`) to `members`: those bound globally, weakly or uniquely, and
-/// defined (in a section, absolute or common). False if `object` is no
-/// such object, or holds GCC's LTO bytecode.
+/// defined (in a section, absolute or common). False if `object` is no such
+/// object, or holds GCC's LTO bytecode. Only 64-bit little-endian objects
+/// are read, the hosts most builds run on: others go to the archiver.
 fn elf_symbols(object: &[u8], member: usize, names: &mut Bytes, members: &mut Bytes) -> bool {
-    if !has_at(object, 0, b"\x7fELF") || object.len() < 64 {
+    if !has_at(object, 0, b"\x7fELF\x02\x01") || read(object, 16, 2) != 1 {
         return false;
     }
-    let wide = object[4] == 2;
-    let big = object[5] == 2;
-    if (!wide && object[4] != 1) || (!big && object[5] != 1) || read(object, 16, 2, big) != 1 {
-        return false;
-    }
-    // The section headers: where they are, their size and number, and
-    // the index of their names (past 0xff00 sections, the first header
-    // holds these two), then where each field of one is.
-    let word = if wide { 8 } else { 4 };
-    let fields = if wide { 0x3a } else { 0x2e };
-    let sections = read(object, if wide { 0x28 } else { 0x20 }, word, big);
-    let entry = read(object, fields, 2, big);
-    let mut count = read(object, fields + 2, 2, big);
-    let mut section_names = read(object, fields + 4, 2, big);
-    let (offset, size, link, entries) = if wide {
-        (24, 32, 40, 56)
-    } else {
-        (16, 20, 24, 36)
-    };
+    // The section headers: where they are, the size of one, their number
+    // and the index of their names; past 0xff00 sections, the first
+    // header holds these two.
+    let sections = read(object, 0x28, 8);
+    let entry = read(object, 0x3a, 2);
+    let mut count = read(object, 0x3c, 2);
+    let mut section_names = read(object, 0x3e, 2);
     if sections == 0 {
         return true;
     }
@@ -212,56 +184,55 @@ fn elf_symbols(object: &[u8], member: usize, names: &mut Bytes, members: &mut By
         return false;
     }
     if count == 0 {
-        count = read(object, sections + size, word, big);
+        count = read(object, sections + 32, 8);
     }
     if section_names == 0xffff {
-        section_names = read(object, sections + link, 4, big);
+        section_names = read(object, sections + 40, 4);
     }
-    if entry < (if wide { 64 } else { 40 })
+    if entry < 64
         || count > object.len() / entry
         || sections > object.len() - count * entry
+        || section_names >= count
     {
         return false;
     }
-    let header = |index: usize| sections + index * entry;
-    if section_names >= count {
+    // A section header: its name at 0, type at 4, offset at 24, size at
+    // 32, link at 40, entry size at 56.
+    let header = sections + section_names * entry;
+    let names_at = read(object, header + 24, 8);
+    let names_end = names_at.saturating_add(read(object, header + 32, 8));
+    if names_end > object.len() {
         return false;
     }
-    let names_at = read(object, header(section_names) + offset, word, big);
-    let names_end = names_at.saturating_add(read(object, header(section_names) + size, word, big));
     let mut index = 1;
     while index < count {
-        let at = header(index);
-        let name = names_at.saturating_add(read(object, at, 4, big));
-        if name >= names_end || names_end > object.len() || has_at(object, name, b".gnu.lto_") {
+        let header = sections + index * entry;
+        let name = names_at.saturating_add(read(object, header, 4));
+        if name >= names_end || has_at(object, name, b".gnu.lto_") {
             return false;
         }
-        // SHT_SYMTAB.
-        if read(object, at + 4, 4, big) == 2 {
-            let start = read(object, at + offset, word, big);
-            let symbol = read(object, at + entries, word, big);
-            let strings = read(object, at + link, 4, big);
-            if symbol < (if wide { 24 } else { 16 }) || strings >= count {
+        // SHT_SYMTAB, and its string table.
+        if read(object, header + 4, 4) == 2 {
+            let start = read(object, header + 24, 8);
+            let end = start.saturating_add(read(object, header + 32, 8));
+            let symbol = read(object, header + 56, 8);
+            let strings = read(object, header + 40, 4);
+            if symbol < 24 || strings >= count || end > object.len() {
                 return false;
             }
-            let end = start.saturating_add(read(object, at + size, word, big));
-            let strings_at = read(object, header(strings) + offset, word, big);
-            let strings_end =
-                strings_at.saturating_add(read(object, header(strings) + size, word, big));
-            if end > object.len() || strings_end > object.len() {
+            let strings = sections + strings * entry;
+            let strings_at = read(object, strings + 24, 8);
+            let strings_end = strings_at.saturating_add(read(object, strings + 32, 8));
+            if strings_end > object.len() {
                 return false;
             }
-            // The first symbol is the null symbol.
+            // A symbol: its name at 0, binding in the high half of byte
+            // 4, section at 6. The first is the null symbol.
             let mut at = start + symbol;
             while at + symbol <= end {
-                let (info, section) = if wide {
-                    (object[at + 4], read(object, at + 6, 2, big))
-                } else {
-                    (object[at + 12], read(object, at + 14, 2, big))
-                };
-                let binding = info >> 4;
-                if section != 0 && (binding == 1 || binding == 2 || binding == 10) {
-                    let mut name = strings_at.saturating_add(read(object, at, 4, big));
+                let binding = object[at + 4] >> 4;
+                if read(object, at + 6, 2) != 0 && (binding == 1 || binding == 2 || binding == 10) {
+                    let mut name = strings_at.saturating_add(read(object, at, 4));
                     if name >= strings_end {
                         return false;
                     }
@@ -280,22 +251,17 @@ fn elf_symbols(object: &[u8], member: usize, names: &mut Bytes, members: &mut By
     true
 }
 
-/// The unsigned number of `size` bytes at `at`; `usize::MAX` if that is
-/// past the end of `data` or does not fit.
-fn read(data: &[u8], at: usize, size: usize, big: bool) -> usize {
+/// The little-endian number of `size` bytes at `at`; `usize::MAX` if that
+/// is past the end of `data` or does not fit.
+fn read(data: &[u8], at: usize, size: usize) -> usize {
     if at > data.len() || data.len() - at < size {
         return usize::MAX;
     }
     let mut value: u64 = 0;
-    let mut i = 0;
-    while i < size {
-        let byte = if big {
-            data[at + i]
-        } else {
-            data[at + size - 1 - i]
-        };
-        value = value << 8 | byte as u64;
-        i += 1;
+    let mut i = size;
+    while i > 0 {
+        i -= 1;
+        value = value << 8 | data[at + i] as u64;
     }
     if value > usize::MAX as u64 {
         return usize::MAX;

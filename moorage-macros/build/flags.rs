@@ -53,23 +53,23 @@ pub fn is_hot_unit(name: &str) -> bool {
 /// `parts` joined, leaked.
 pub fn cat(parts: &[&str]) -> &'static str {
     let mut out = String::new();
-    for part in parts {
+    let mut p = 0;
+    while p < parts.len() {
+        let part = &parts[p];
+        p += 1;
         out.push_str(part);
     }
     leak(out)
 }
 
 /// A string that lives as long as the script. `String::leak` is newer than
-/// the oldest toolchain the crate builds with.
+/// the oldest toolchain the crate builds with; its bytes are leaked as they
+/// are, where `Box<str>` would first shrink them.
 pub fn leak(text: String) -> &'static str {
-    Box::leak(text.into_boxed_str())
-}
-
-/// `std::mem::forget`: for values whose destructor is of no use here, such
-/// as an `io::Error` that is not reported (dropping one costs more code
-/// than the script's own functions).
-pub fn forget<T>(value: T) {
-    std::mem::forget(value);
+    match std::str::from_utf8(text.into_bytes().leak()) {
+        Ok(text) => text,
+        Err(_) => "",
+    }
 }
 
 /// Whether `text[at..]` starts with `part`, compared byte by byte; `str`'s

@@ -17,14 +17,19 @@
 //! Linux. Where that cannot be had (a pipe elsewhere, Windows' semaphore),
 //! the script keeps to cargo's `NUM_JOBS`.
 
-// Plain comparisons and matches where clippy suggests `contains` or `?`:
-// each of those is one more generic function compiled into the script.
-#![allow(clippy::manual_range_contains, clippy::question_mark)]
+// Plain comparisons and matches where clippy suggests `contains`, `?` or
+// `is_none`: each of those is one more generic function compiled into the
+// script.
+#![allow(
+    clippy::manual_range_contains,
+    clippy::question_mark,
+    clippy::redundant_pattern_matching
+)]
 
 use std::fs::File;
-use std::mem::ManuallyDrop;
+use std::mem::{forget, ManuallyDrop};
 
-use crate::flags::{forget, has_at, is_space, slice};
+use crate::flags::{has_at, is_space, slice};
 
 /// Where `CARGO_MAKEFLAGS` says the jobserver is.
 pub enum Auth<'a> {
@@ -46,7 +51,11 @@ pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
         while end < bytes.len() && !is_space(bytes[end]) {
             end += 1;
         }
-        for option in OPTIONS {
+        let options: &[_] = OPTIONS;
+        let mut o = 0;
+        while o < options.len() {
+            let option = &options[o];
+            o += 1;
             if has_at(&bytes[..end], start, option) {
                 value = Some((start + option.len(), end));
             }
@@ -81,7 +90,11 @@ pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
 
 fn is_number(text: &[u8]) -> bool {
     let mut all_digits = !text.is_empty();
-    for byte in text {
+    let bytes: &[_] = text;
+    let mut b = 0;
+    while b < bytes.len() {
+        let byte = &bytes[b];
+        b += 1;
         all_digits &= *byte >= b'0' && *byte <= b'9';
     }
     all_digits
@@ -189,7 +202,7 @@ fn open(auth: Auth<'_>) -> Option<(ManuallyDrop<File>, ManuallyDrop<File>)> {
     // A fifo is opened once, for both directions.
     options
         .read(true)
-        .write(write_path.is_none())
+        .write(matches!(write_path, None))
         .custom_flags(nonblocking);
     let read = match options.open(read_path) {
         Ok(read) => ManuallyDrop::new(read),

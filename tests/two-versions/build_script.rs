@@ -1368,7 +1368,7 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
         // the long names.
         let mut names = vec![
             "k.o",
-            "kinds_thirty_two.o",
+            "kinds_pic_and_o2.o",
             "fifteen_chars.o",
             "sixteen_chars_.o",
             "many_sections_in_one.o",
@@ -1377,7 +1377,14 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
         assert!(run(
             &dir,
             "g++",
-            &["-m32", "-c", "kinds.cpp", "-o", "kinds_thirty_two.o"]
+            &[
+                "-fPIC",
+                "-O2",
+                "-c",
+                "kinds.cpp",
+                "-o",
+                "kinds_pic_and_o2.o"
+            ]
         ));
         assert!(run(
             &dir,
@@ -1388,7 +1395,7 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
             &dir,
             "gcc",
             &[
-                "-m32",
+                "-fPIC",
                 "-fcommon",
                 "-c",
                 "common.c",
@@ -1457,6 +1464,12 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
             "g++",
             &["-flto", "-c", "kinds.cpp", "-o", "lto.o"]
         ));
+        // 32-bit objects are left to the archiver.
+        assert!(run(
+            &dir,
+            "g++",
+            &["-m32", "-c", "kinds.cpp", "-o", "thirty_two.o"]
+        ));
         // A shared object is no relocatable object.
         assert!(run(
             &dir,
@@ -1470,6 +1483,7 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
         std::fs::write(dir.join("cut.o"), &object[..object.len() / 2]).unwrap();
         assert!(gnu(&dir, &["k.o"]).is_some());
         for bad in [
+            "thirty_two.o",
             "lto.o",
             "shared.so",
             "empty.o",
@@ -1580,8 +1594,8 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
     }
 
     #[test]
-    fn made_up_objects_of_either_width_and_byte_order() {
-        let symbols = [
+    fn made_up_objects() {
+        let table = [
             ("local", 0, 1),
             ("global", 1, 1),
             ("weak", 2, 3),
@@ -1595,45 +1609,44 @@ extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
         ];
         let expected = ["global", "weak", "unique", "absolute", "common", ""];
         let dir = folder("made-up");
-        for wide in [false, true] {
-            for big in [false, true] {
-                let object = made_up(wide, big, &symbols);
-                let other = made_up(wide, big, &[("second", 1, 1)]);
-                let archive =
-                    archive::gnu(&["first.o", "second_object_name.o"], &[&object, &other])
-                        .unwrap_or_else(|| panic!("wide {wide}, big-endian {big}"));
-                let index = index(archive);
-                let names: Vec<&str> = index.iter().map(|(name, _)| name.as_str()).collect();
-                let mut all = expected.to_vec();
-                all.push("second");
-                assert_eq!(names, all, "wide {wide}, big-endian {big}");
-                // Each symbol names its member's header.
-                let first = index[0].1;
-                assert!(index[..expected.len()].iter().all(|(_, at)| *at == first));
-                assert_eq!(&archive[first..first + 16], b"first.o/        ");
-                let second = index[expected.len()].1;
-                assert_eq!(&archive[second..second + 3], b"/0 ");
-                assert_eq!(
-                    second,
-                    first + 60 + object.len() + object.len() % 2,
-                    "wide {wide}, big-endian {big}"
-                );
-                // Little-endian ones are what ar makes of them.
-                if !big {
-                    std::fs::write(dir.join("first.o"), &object).unwrap();
-                    std::fs::write(dir.join("second_object_name.o"), &other).unwrap();
-                    let set = ["first.o", "second_object_name.o"];
-                    assert!(
-                        archive == &ar(&dir, &set)[..],
-                        "wide {wide}: not what ar makes"
-                    );
-                }
-            }
+        let object = made_up(true, false, &table);
+        let other = made_up(true, false, &[("second", 1, 1)]);
+        let names = ["first.o", "second_object_name.o"];
+        let archive = archive::gnu(&names, &[&object, &other]).expect("an ELF64 object");
+        let index = index(archive);
+        let symbols: Vec<&str> = index.iter().map(|(name, _)| name.as_str()).collect();
+        let mut all = expected.to_vec();
+        all.push("second");
+        assert_eq!(symbols, all);
+        // Each symbol names its member's header.
+        let first = index[0].1;
+        assert!(index[..expected.len()].iter().all(|(_, at)| *at == first));
+        assert_eq!(&archive[first..first + 16], b"first.o/        ");
+        let second = index[expected.len()].1;
+        assert_eq!(&archive[second..second + 3], b"/0 ");
+        assert_eq!(second, first + 60 + object.len() + object.len() % 2);
+        // What ar makes of them.
+        std::fs::write(dir.join("first.o"), &object).unwrap();
+        std::fs::write(dir.join("second_object_name.o"), &other).unwrap();
+        assert!(archive == &ar(&dir, &names)[..], "not what ar makes");
+        // 32-bit and big-endian objects are left to the archiver.
+        for (wide, big) in [(false, false), (false, true), (true, true)] {
+            let object = made_up(wide, big, &table);
+            assert!(
+                archive::gnu(&["first.o"], &[&object]).is_none(),
+                "wide {wide}, big-endian {big}"
+            );
         }
         // A symbol whose name lies outside the string table.
         let mut broken = made_up(true, false, &[("name", 1, 1)]);
         let table = broken.len() - 4 * 64 - 24;
         broken[table] = 0xff;
+        assert!(archive::gnu(&["broken.o"], &[&broken]).is_none());
+        // A symbol table whose entries are too small to be symbols.
+        let mut broken = made_up(true, false, &[("name", 1, 1)]);
+        let entry_size = broken.len() - 64 + 56;
+        assert_eq!(broken[entry_size], 24);
+        broken[entry_size] = 16;
         assert!(archive::gnu(&["broken.o"], &[&broken]).is_none());
         std::fs::remove_dir_all(&dir).unwrap();
     }
