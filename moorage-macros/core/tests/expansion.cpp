@@ -7,53 +7,12 @@
 #include "projection/attribute.h"
 #include "projection/derive/context.h"
 #include "tests/support.h"
-#include "token/lexer.h"
+#include "tools/compiler.h"
 
 namespace moorage::test {
 
-using token::SourceMap;
 using token::TokenStream;
 using token::TokenTree;
-
-namespace {
-
-// Whether a text run stands anywhere in `tokens`.
-bool expansion_has_runs(const TokenStream& tokens) {
-  for (const TokenTree& tree : tokens) {
-    if (tree.is_text_run()) return true;
-    if (tree.is_group() && expansion_has_runs(tree.stream())) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-TokenStream realize_runs(const TokenStream& tokens) {
-  TokenStream out;
-  out.reserve(tokens.size());
-  for (const TokenTree& tree : tokens) {
-    if (tree.is_text_run()) {
-      // The compiler lexes a run with no source behind it: its spans say
-      // nothing, and the trees stand at the call site.
-      SourceMap scratch;
-      auto lexed = token::lex(tree.text(), scratch);
-      if (!lexed) {
-        ADD_FAILURE() << "a text run does not lex: " << tree.text();
-        continue;
-      }
-      for (const TokenTree& lexed_tree : *lexed)
-        out.push_back(lexed_tree.with_span(token::call_site));
-    } else if (tree.is_group() && expansion_has_runs(tree.stream())) {
-      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      // A group without runs is the very tree it was: an input tree stays
-      // one, as it does for the compiler.
-      out.push_back(tree);
-    }
-  }
-  return out;
-}
 
 String Expansion::text() const {
   if (!result) return String("error: ") + describe_located(source, spans, result.error());
@@ -94,19 +53,28 @@ token::Error expansion_fault(const char* fault) {
   return token::Error::at(token::call_site, String("internal error in moorage: ") + fault);
 }
 
-// Runs `entry`, and keeps its output with the text runs lexed, its error,
-// or the fault it raised.
+// `entry()`, the macro's output or its error, or the fault it raised as an
+// error.
 template <class Entry>
-void expansion_run(Expansion& e, Entry entry) {
-  const char* fault = catch_fault([&] {
-    token::Result<TokenStream> out = entry();
-    if (out) {
-      e.result = realize_runs(*out);
-    } else {
-      e.result = moorage::move(out).error();
-    }
-  });
-  if (fault != nullptr) e.result = expansion_fault(fault);
+token::Result<TokenStream> expansion_call(Entry entry) {
+  token::Result<TokenStream> out = token::Error::at(token::call_site, "not run");
+  const char* fault = catch_fault([&] { out = entry(); });
+  if (fault != nullptr) return expansion_fault(fault);
+  return out;
+}
+
+token::Result<TokenStream> expansion_front_end(const TokenStream& args, const TokenStream& item) {
+  return expansion_call([&] { return projection::parse_attribute(args, item); });
+}
+
+token::Result<TokenStream> expansion_derive(const TokenStream& input) {
+  return expansion_call([&] { return projection::parse_derive(input); });
+}
+
+// What the compiler makes of an output, or its error.
+token::Result<TokenStream> expansion_realized(token::Result<TokenStream> out) {
+  if (!out) return out;
+  return tools::realize_runs(*out);
 }
 
 }  // namespace
@@ -114,15 +82,23 @@ void expansion_run(Expansion& e, Entry entry) {
 Expansion expand_front_end(Str args, Str item) {
   Expansion e;
   const Split split = expansion_lex(e, args, item);
-  expansion_run(e, [&] { return projection::parse_attribute(split.args, split.item); });
+  e.result = expansion_realized(expansion_front_end(split.args, split.item));
   return e;
 }
 
 Expansion expand_moorage(Str args, Str item) {
-  Expansion e = expand_front_end(args, item);
-  if (!e.result) return e;
-  const TokenStream attached = *e.result;
-  expansion_run(e, [&] { return projection::parse_derive(attached); });
+  Expansion e;
+  const Split split = expansion_lex(e, args, item);
+  auto expanded =
+      tools::expand_moorage(split.args, split.item, expansion_front_end, expansion_derive);
+  if (!expanded) {
+    e.result = moorage::move(expanded).error();
+  } else if (!expanded->derived) {
+    e.result = token::Error::at(token::call_site, String("the compiler would call no derive on: ") +
+                                                      compact(expanded->item));
+  } else {
+    e.result = tools::realize_runs(expanded->generated);
+  }
   return e;
 }
 
@@ -130,16 +106,18 @@ Expansion expand_derive(Str item) {
   Expansion e;
   e.source = item;
   const TokenStream tokens = test::lex_with_fragments(e.source, e.spans);
-  expansion_run(e, [&] { return projection::parse_derive(tokens); });
+  e.result = expansion_realized(expansion_derive(tokens));
   return e;
 }
 
 Expansion expand_pinned_drop(Str args, Str block) {
   Expansion e;
   const Split split = expansion_lex(e, args, block);
-  const char* fault =
-      catch_fault([&] { e.result = realize_runs(pinned_drop::entry(split.args, split.item)); });
-  if (fault != nullptr) e.result = realize_runs(expansion_fault(fault).to_compile_error());
+  token::Result<TokenStream> out = expansion_call(
+      [&] { return token::Result<TokenStream>(pinned_drop::entry(split.args, split.item)); });
+  // The entry renders its errors itself, and the compiler's side a fault.
+  if (!out) out = out.error().to_compile_error();
+  e.result = expansion_realized(moorage::move(out));
   return e;
 }
 

@@ -1,8 +1,8 @@
-// Running the macro entries on test text as the compiler runs them: the
-// arguments and the item lexed into one source map (`$( ... )` an invisible
-// group, as test sources spell a fragment), the front end's output
-// lexed again before the derive sees it, and every text run of an output
-// turned into the trees the compiler would make of it.
+// Running the macro entries on test text as the compiler runs them
+// (tools/compiler.h): the arguments and the item lexed into one source map
+// (`$( ... )` an invisible group, as test sources spell a fragment), the
+// derive on what the front end gave back, and every output realized, its
+// text runs turned into the trees the compiler makes of them.
 #pragma once
 
 #include "base/str.h"
@@ -12,12 +12,6 @@
 #include "token/token_tree.h"
 
 namespace moorage::test {
-
-// `tokens` with every text run, at any depth, replaced by the trees it
-// lexes to, all at the call site: what the compiler does with the runs of
-// an output before it hands the output to the next macro. Everything else
-// keeps its kind, text and span.
-token::TokenStream realize_runs(const token::TokenStream& tokens);
 
 // The outcome of one expansion over `source`, whose spans are in `spans`.
 // The output, when there is one, has its text runs realized.

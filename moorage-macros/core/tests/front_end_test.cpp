@@ -11,6 +11,7 @@
 #include "tests/expansion.h"
 #include "tests/support.h"
 #include "token/text.h"
+#include "tools/compiler.h"
 
 namespace moorage::projection {
 namespace {
@@ -73,7 +74,9 @@ TEST(FrontEnd, KeepsTheArgumentsAndTheItemAsTheyCame) {
   const TokenStream item = test::as_input(test::lex("#[repr(C)] struct S { a: u8 }", spans), next);
   auto attached = parse_attribute(args, item);
   ASSERT_TRUE(attached);
-  const TokenStream out = test::realize_runs(*attached);
+  auto realized = tools::realize_runs(*attached);
+  ASSERT_TRUE(realized);
+  const TokenStream& out = *realized;
   // `#` [repr(C)], `#` [derive(...)], `#` [pin(__private(...))], the rest.
   ASSERT_EQ(out.size(), item.size() + 4);
   const TokenTree& pin = out[5];
