@@ -12,6 +12,7 @@
 #include "token/error.h"
 #include "token/lexer.h"
 #include "token/wire.h"
+#include "tools/compiler.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ TokenStream lex_text(std::string_view text, moorage::token::SourceMap& spans) {
 
 TokenTree run_tree(const char* text) {
   return TokenTree::text_run(Text::borrowed(text));
+}
+
+// What the compiler receives for `made`, which passed the oracles.
+TokenStream realized(const TokenStream& made) {
+  auto received = moorage::tools::realize_runs(made);
+  check(received.ok(), "runs that do not lex");
+  return received.ok() ? *received : TokenStream{};
 }
 
 void requests() {
@@ -230,7 +238,7 @@ void output() {
   // What the compiler receives: the runs lexed, at the call site; input
   // trees as they are.
   const TokenStream received =
-      moorage::fuzz::as_received({a, TokenTree::group(Delimiter::Brace, {run_tree("b (c)")}, 1)});
+      realized({a, TokenTree::group(Delimiter::Brace, {run_tree("b (c)")}, 1)});
   const bool as_lexed = received.size() == 2 && received[0].origin() == 1 &&
                         received[1].is_group(Delimiter::Brace) && received[1].span() == 1 &&
                         received[1].stream().size() == 2 && received[1].stream()[0].is_ident("b") &&
@@ -257,7 +265,7 @@ void internal_errors() {
     const std::string problem = problem_of(error, inputs, 1);
     check(problem.empty(),
           std::string("the error `") + c.message + "` is a bad answer: " + problem);
-    const TokenStream received = moorage::fuzz::as_received(error);
+    const TokenStream received = realized(error);
     check(moorage::fuzz::has_internal_error(received) == c.internal,
           std::string("the error `") + c.message + "` counted wrong as internal or not");
   }
@@ -281,10 +289,10 @@ void compiler_calls() {
   const TokenStream attached = lex_text(
       "#[derive(::moorage::__private::__MoorageInternalDerive)] #[pin(__private())] struct S;",
       spans);
-  check(moorage::fuzz::derive_input(attached, derived) && derived.size() == 5 &&
+  check(moorage::tools::derive_input(attached, derived) && derived.size() == 5 &&
             derived[1].stream().front().is_ident("pin"),
         "the derive's input");
-  check(!moorage::fuzz::derive_input(lex_text("struct S;", spans), derived),
+  check(!moorage::tools::derive_input(lex_text("struct S;", spans), derived),
         "a derive without one");
 }
 

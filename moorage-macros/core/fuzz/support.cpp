@@ -13,6 +13,7 @@
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/wire.h"
+#include "tools/compiler.h"
 
 namespace moorage::fuzz {
 
@@ -114,17 +115,6 @@ bool plain_ascii_name(std::string_view name) {
   return true;
 }
 
-// Every tree below `tree` moved to the call site, as the compiler places
-// the tokens it lexes from the text table.
-TokenTree at_call_site(const TokenTree& tree) {
-  if (!tree.is_group()) return tree.with_span(token::call_site);
-  TokenStream inner;
-  inner.reserve(tree.stream().size());
-  for (const TokenTree& child : tree.stream())
-    inner.push_back(at_call_site(child));
-  return TokenTree::group(tree.delimiter(), std::move(inner), token::call_site);
-}
-
 const char* kind_name(const TokenTree& tree) {
   switch (tree.kind()) {
     case TokenTree::Kind::Group:
@@ -176,37 +166,6 @@ bool identical(const TokenTree& a, const TokenTree& b) {
       return a.text() == b.text();
   }
   return false;
-}
-
-bool holds_runs(const TokenStream& stream) {
-  for (const TokenTree& tree : stream) {
-    if (tree.is_text_run() || (tree.is_group() && holds_runs(tree.stream()))) return true;
-  }
-  return false;
-}
-
-// `made` as the compiler sees it: every text run replaced by the trees its
-// text lexes to, at the call site. Trees with an origin stay as they are:
-// check_output has found them to be the input trees they claim to be.
-TokenStream realize_runs(const TokenStream& made) {
-  if (!holds_runs(made)) return made;
-  TokenStream out;
-  out.reserve(made.size());
-  for (const TokenTree& tree : made) {
-    if (tree.is_text_run()) {
-      SourceMap spans;
-      auto lexed = token::lex(tree.text(), spans);
-      if (!lexed) continue;
-      for (const TokenTree& part : *lexed)
-        out.push_back(at_call_site(part));
-    } else if (tree.is_group() && tree.origin() == 0) {
-      out.push_back(TokenTree::group(tree.delimiter(), realize_runs(tree.stream()), tree.span(),
-                                     tree.span_open(), tree.span_close()));
-    } else {
-      out.push_back(tree);
-    }
-  }
-  return out;
 }
 
 std::string check_stream(const TokenStream& made, const std::vector<TokenTree>& inputs,
@@ -331,13 +290,6 @@ bool attribute_named(const TokenStream& content, std::string_view name, TokenStr
       content[j].delimiter() != Delimiter::None) {
     args = content[j].stream();
     return true;
-  }
-  return false;
-}
-
-bool mentions(const TokenStream& stream, std::string_view ident) {
-  for (const TokenTree& tree : stream) {
-    if (tree.is_ident(to_str(ident))) return true;
   }
   return false;
 }
@@ -571,10 +523,6 @@ std::string check_output(const TokenStream& made, const std::vector<TokenTree>& 
   return check_stream(made, inputs, spans, "output");
 }
 
-TokenStream as_received(const TokenStream& made) {
-  return realize_runs(made);
-}
-
 bool has_internal_error(const TokenStream& stream) {
   return internal_error_in(stream);
 }
@@ -619,28 +567,6 @@ bool take_attribute(TokenStream& item, std::string_view name, TokenStream& args)
   return false;
 }
 
-bool derive_input(const TokenStream& attached, TokenStream& out) {
-  std::size_t derive = attached.size();
-  bool helper = false;
-  for (std::size_t i = 0; i + 1 < attached.size(); i += 2) {
-    if (!attached[i].is_punct('#') || !attached[i + 1].is_group(Delimiter::Bracket)) break;
-    const TokenStream& content = attached[i + 1].stream();
-    if (content.size() != 2 || !content[1].is_group(Delimiter::Parenthesis)) continue;
-    if (content[0].is_ident("derive") && mentions(content[1].stream(), "__MoorageInternalDerive")) {
-      if (derive == attached.size()) derive = i;
-    } else if (content[0].is_ident("pin") && !content[1].stream().empty() &&
-               content[1].stream().front().is_ident("__private")) {
-      helper = true;
-    }
-  }
-  if (derive == attached.size() || !helper) return false;
-  // The compiler removes the derive attribute it expands and hands over
-  // everything else, the helper attributes included.
-  out = attached.slice(0, derive);
-  out.append(attached.slice(derive + 2, attached.size()));
-  return true;
-}
-
 TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& request,
                          bool no_internal_errors) {
   const RequestShape shape = scan_request(request.data(), request.size());
@@ -678,7 +604,9 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
     std::string problem = check_output(made, inputs, decoded ? shape.spans : 1);
     if (problem.empty()) problem = check_text_table(response.data, response.len);
     if (!problem.empty()) report(problem + "\nmade: " + text_of(made));
-    received = as_received(made);
+    auto realized = tools::realize_runs(made);
+    if (!realized) report(std::string(to_view(realized.error().text())));
+    received = *moorage::move(realized);
     if (no_internal_errors && has_internal_error(received)) {
       report("internal error: " + text_of(received));
     }
@@ -708,9 +636,17 @@ bool run_source(std::string_view source, RequestSink record, void* context) {
   // fuzzing time here, and the wire target has garbage covered.
   const std::vector<std::uint8_t> whole = encode_request({args, item});
   if (!scan_request(whole.data(), whole.size()).plausible) return false;
-  const TokenStream attached = call(kMoorageEntryMoorage, {args, item});
-  TokenStream derived;
-  if (derive_input(attached, derived)) call(kMoorageEntryDerive, {derived});
+  // checked_call gives back what the compiler received, its runs realized:
+  // realizing it again cannot fail.
+  const auto expanded = tools::expand_moorage(
+      args, item,
+      [&](const TokenStream& attribute_args, const TokenStream& attributed) {
+        return token::Result<TokenStream>(call(kMoorageEntryMoorage, {attribute_args, attributed}));
+      },
+      [&](const TokenStream& derive_input) {
+        return token::Result<TokenStream>(call(kMoorageEntryDerive, {derive_input}));
+      });
+  if (!expanded) fail(std::string(to_view(expanded.error().text())));
 
   TokenStream block = input, drop_args;
   take_attribute(block, "pinned_drop", drop_args);

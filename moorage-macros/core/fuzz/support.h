@@ -88,11 +88,6 @@ std::string check_output(const token::TokenStream& made,
 // it). Returns the first violation, or an empty string.
 std::string check_text_table(const std::uint8_t* data, std::size_t size);
 
-// What the compiler ends up with from the answer for `made`: every text run
-// replaced by the trees its text lexes to, at the call site. Only for output
-// that passed check_output.
-token::TokenStream as_received(const token::TokenStream& made);
-
 // Whether the stream, outside of input trees handed back, holds the core's
 // rendering of one of its own faults: `compile_error!{"internal error in
 // moorage: ..."}`.
@@ -109,25 +104,20 @@ token::TokenStream with_fragments(const token::TokenStream& stream, const token:
 // stores its arguments in `args`.
 bool take_attribute(token::TokenStream& item, std::string_view name, token::TokenStream& args);
 
-// When the attribute's output is an item that carries the internal derive,
-// the input the compiler hands that derive: the item without the derive
-// attribute. False when the compiler would not call the derive.
-bool derive_input(const token::TokenStream& attached, token::TokenStream& out);
-
 // One macro call, as the bridge makes it, with every oracle checked: the
 // answer's status; for a request the compiler could have sent, the answer
 // as the encoding of the core's output (`lib::run` on the same request),
 // check_output, check_text_table and the absence of internal errors (when
 // `no_internal_errors`). A violation is reported on stderr and aborts.
-// Returns what the compiler would have received, for a request it could
-// have sent (empty for any other); its reused trees borrow their text from
-// `request`.
+// Returns what the compiler would have received, its runs realized
+// (tools/compiler.h), for a request it could have sent (empty for any
+// other); its reused trees borrow their text from `request`.
 token::TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& request,
                                 bool no_internal_errors);
 
 // Runs the three entries on Rust source the way the compiler calls them:
-// the attribute (arguments from a leading `#[moorage(...)]`), the derive on
-// its output when it carries the derive, and the drop-hook attribute
+// the attribute (arguments from a leading `#[moorage(...)]`) and the derive
+// it attaches (tools/compiler.h), and the drop-hook attribute
 // (arguments from a leading `#[pinned_drop(...)]`). `$(...)` becomes an
 // invisible group first. False when the text does not lex, or lexes to a
 // token the compiler would not make (and no entry is called). Every request
