@@ -315,7 +315,8 @@ Result<Node> parse_all(const TokenStream& tokens, ParseFn parse, const Grammar& 
   const TokenBuffer buffer(tokens);
   ParseState state(grammar);
   ParseStream input(buffer, state, end_span);
-  MOORAGE_TRY_ASSIGN(Node node, parse(input));
+  MOORAGE_TRY_ASSIGN(Node node,
+                     grammar.whole != nullptr ? grammar.whole(input, parse) : parse(input));
   MOORAGE_TRY(input.expect_end());
 #ifdef MOORAGE_CHECK_LAYOUT
   check_layout(node);

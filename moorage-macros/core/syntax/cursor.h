@@ -58,6 +58,11 @@ struct Grammar {
   ParseFn binder;
   // The default of a const parameter: a literal, a block or a name.
   ParseFn const_arg;
+  // A whole parse with `parse` (parse_all), for a grammar that keeps
+  // something over one parse: the full grammar keeps the invisible groups
+  // that failed as a construct, so that none is tried twice. The macro's
+  // grammar keeps nothing and has none: parse_all calls `parse` itself.
+  Result<Node> (*whole)(ParseStream& input, ParseFn parse);
 };
 
 // The grammar the macro parses with.
@@ -247,8 +252,9 @@ class Lookahead {
   Vec<String> expected_;
 };
 
-// Parses all of `tokens` with `parse`, which must use them up: a token left
-// over is "unexpected token" at that token.
+// Parses all of `tokens` with `parse` under `grammar` (the macro's by
+// default), which must use them up: a token left over is "unexpected
+// token" at that token.
 Result<Node> parse_all(const token::TokenStream& tokens, ParseFn parse,
                        token::SpanId end_span = token::call_site);
 Result<Node> parse_all(const token::TokenStream& tokens, ParseFn parse, const Grammar& grammar,

@@ -133,8 +133,8 @@ Result<Node> skim_block(ParseStream& input) {
 
 const Grammar& macro_grammar() {
   static constexpr Grammar grammar{
-      skim_type, skim_type,  skim_bounds,     skim_expr, skim_expr,
-      skim_pat,  skim_block, skim_trait_path, nullptr,   skim_const_arg,
+      skim_type,  skim_type,       skim_bounds, skim_expr,      skim_expr, skim_pat,
+      skim_block, skim_trait_path, nullptr,     skim_const_arg, nullptr,
   };
   return grammar;
 }

@@ -140,7 +140,7 @@ void check_full_errors(ParseFn parse, std::initializer_list<ErrorCase> cases) {
 Parsed parse_full_text(Str source, ParseFn parse) {
   Parsed parsed;
   parsed.tokens = test::lex(source, parsed.spans);
-  parsed.result = syntax::parse_full(parsed.tokens, parse);
+  parsed.result = syntax::parse_all(parsed.tokens, parse, syntax::full_grammar());
   return parsed;
 }
 

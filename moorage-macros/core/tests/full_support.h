@@ -46,7 +46,7 @@ void check_full_list_dumps(ListParseFn parse, std::span<const DumpCase> cases, b
 void check_full_errors(syntax::ParseFn parse, std::span<const ErrorCase> cases);
 void check_full_errors(syntax::ParseFn parse, std::initializer_list<ErrorCase> cases);
 
-// All of `source` parsed with parse_full, for the tests that look at the
+// All of `source` parsed under full_grammar(), for the tests that look at the
 // result themselves.
 Parsed parse_full_text(Str source, syntax::ParseFn parse);
 

@@ -191,7 +191,7 @@ TEST(ParseAttr, DeepInvisibleGroupsAreReadThrough) {
       {&deep_attr, parse_attribute, "(Attribute # [(Path (PathSegment a)) (AttrArgs)])"},
   };
   for (const auto& c : cases) {
-    Result<Node> result = parse_full(*c.tokens, c.parse);
+    Result<Node> result = parse_all(*c.tokens, c.parse, full_grammar());
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ(test::dump(*result), c.dump);
   }

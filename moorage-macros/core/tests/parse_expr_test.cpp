@@ -306,7 +306,7 @@ TEST(ParseExpr, DeepNesting) {
   for (const DeepCase& c : cases) {
     token::SourceMap spans;
     const TokenStream tokens = test::lex(test::str(c.source), spans);
-    Result<Node> result = syntax::parse_full(tokens, syntax::parse_expr);
+    Result<Node> result = syntax::parse_all(tokens, syntax::parse_expr, syntax::full_grammar());
     EXPECT_EQ(result.ok(), c.ok) << c.source.substr(0, 40);
     if (!c.ok && !result.ok()) {
       EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep) << c.source.substr(0, 40);
@@ -314,8 +314,11 @@ TEST(ParseExpr, DeepNesting) {
   }
   for (Delimiter delimiter :
        {Delimiter::Parenthesis, Delimiter::Bracket, Delimiter::Brace, Delimiter::None}) {
-    EXPECT_TRUE(syntax::parse_full(nested_groups(delimiter, 256), syntax::parse_expr).ok());
-    Result<Node> result = syntax::parse_full(nested_groups(delimiter, 600), syntax::parse_expr);
+    EXPECT_TRUE(
+        syntax::parse_all(nested_groups(delimiter, 256), syntax::parse_expr, syntax::full_grammar())
+            .ok());
+    Result<Node> result = syntax::parse_all(nested_groups(delimiter, 600), syntax::parse_expr,
+                                            syntax::full_grammar());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
   }

@@ -197,7 +197,7 @@ TEST(ParseGenerics, DeepNesting) {
     ParseFn parse;
   } cases[] = {{parens, parse_bound}, {test::lex(test::str(defaults), spans), parse_generics}};
   for (const auto& c : cases) {
-    Result<Node> result = parse_full(c.tokens, c.parse);
+    Result<Node> result = parse_all(c.tokens, c.parse, full_grammar());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();
   }

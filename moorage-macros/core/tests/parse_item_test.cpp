@@ -401,7 +401,7 @@ TEST(ParseItemErrors, DeepNesting) {
       }
     }
     SCOPED_TRACE(c.levels.begin()->prefix);
-    Result<Node> result = parse_full(tokens, parse_file);
+    Result<Node> result = parse_all(tokens, parse_file, full_grammar());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();
   }

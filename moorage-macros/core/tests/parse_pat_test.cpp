@@ -168,8 +168,8 @@ TEST(ParsePat, DeepNesting) {
   };
   for (const auto& c : cases) {
     token::SourceMap spans;
-    Result<Node> result =
-        syntax::parse_full(test::lex(test::str(c.source), spans), syntax::parse_pat);
+    Result<Node> result = syntax::parse_all(test::lex(test::str(c.source), spans),
+                                            syntax::parse_pat, syntax::full_grammar());
     EXPECT_EQ(result.ok(), c.ok);
     if (!c.ok && !result.ok()) {
       EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
@@ -181,7 +181,7 @@ TEST(ParsePat, DeepNesting) {
       for (int i = 0; i < depth; ++i) {
         stream = TokenStream{TokenTree::group(delimiter, stream, token::call_site)};
       }
-      Result<Node> result = syntax::parse_full(stream, syntax::parse_pat);
+      Result<Node> result = syntax::parse_all(stream, syntax::parse_pat, syntax::full_grammar());
       EXPECT_EQ(result.ok(), depth == 256) << depth;
       if (!result.ok()) {
         EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);

@@ -318,7 +318,7 @@ TEST(ParsePath, FragmentsThatAreNeitherTypeNorExpressionFailOnce) {
                            TokenTree::punct('>', token::Spacing::Alone, 0)};
     tokens = path;
   }
-  EXPECT_FALSE(parse_full(tokens, type_path).ok());
+  EXPECT_FALSE(parse_all(tokens, type_path, full_grammar()).ok());
 }
 
 }  // namespace

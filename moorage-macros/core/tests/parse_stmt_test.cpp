@@ -165,7 +165,7 @@ TEST(ParseStmt, Depth) {
     for (int i = 0; i < depth; ++i) {
       stream = TokenStream{TokenTree::group(Delimiter::Brace, stream, token::call_site)};
     }
-    Result<Node> result = syntax::parse_full(stream, syntax::parse_block);
+    Result<Node> result = syntax::parse_all(stream, syntax::parse_block, syntax::full_grammar());
     EXPECT_EQ(result.ok(), depth == 256) << depth;
     if (!result.ok()) {
       EXPECT_EQ(result.error().kind(), token::Error::Kind::TooDeep);
@@ -176,7 +176,8 @@ TEST(ParseStmt, Depth) {
     source += " x; if a {}";
   source += " }";
   token::SourceMap spans;
-  Result<Node> flat = syntax::parse_full(test::lex(test::str(source), spans), syntax::parse_block);
+  Result<Node> flat = syntax::parse_all(test::lex(test::str(source), spans), syntax::parse_block,
+                                        syntax::full_grammar());
   ASSERT_TRUE(flat.ok()) << flat.error().text();
   EXPECT_EQ(flat->children()[0].children().size(), 40000u);
 }

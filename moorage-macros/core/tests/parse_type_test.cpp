@@ -221,7 +221,7 @@ TEST(ParseType, DeepNesting) {
       {nested_groups(Delimiter::None, 10000), false},
   };
   for (const Case& c : cases) {
-    Result<Node> result = parse_full(c.tokens, parse_type);
+    Result<Node> result = parse_all(c.tokens, parse_type, full_grammar());
     EXPECT_EQ(result.ok(), c.ok) << test::compact(c.tokens).view().substr(0, 20);
     if (!c.ok && !result.ok()) {
       EXPECT_EQ(result.error().kind(), Error::Kind::TooDeep) << result.error().text();

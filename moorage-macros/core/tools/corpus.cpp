@@ -227,7 +227,8 @@ void check_file(const std::string& path, bool bench, bool verbose, Totals& total
   }
 
   const auto start = std::chrono::steady_clock::now();
-  auto parsed = moorage::syntax::parse_full(*tokens, moorage::syntax::parse_file);
+  auto parsed = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file,
+                                           moorage::syntax::full_grammar());
   TokenStream printed;
   if (parsed) printed = moorage::syntax::to_tokens(*parsed);
   const auto stop = std::chrono::steady_clock::now();

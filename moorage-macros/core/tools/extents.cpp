@@ -137,10 +137,17 @@ Result<Node> extents_const_arg(ParseStream& input) {
 // Both grammars at once; the macro's has no binder hook, so neither has.
 const Grammar& extents_grammar() {
   static constexpr Grammar grammar{
-      extents_type,      extents_type_no_bounds, extents_bounds,
-      extents_expr,      extents_expr_no_struct, extents_pat,
-      extents_block,     extents_trait_path,     nullptr,
+      extents_type,
+      extents_type_no_bounds,
+      extents_bounds,
+      extents_expr,
+      extents_expr_no_struct,
+      extents_pat,
+      extents_block,
+      extents_trait_path,
+      nullptr,
       extents_const_arg,
+      nullptr,
   };
   return grammar;
 }

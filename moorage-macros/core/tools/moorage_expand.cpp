@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
   };
   auto tokens = moorage::token::lex(Str(source.data(), source.size()), spans);
   if (!tokens) return report(tokens.error());
-  auto file = moorage::syntax::parse_full(*tokens, moorage::syntax::parse_file);
+  auto file = moorage::syntax::parse_all(*tokens, moorage::syntax::parse_file,
+                                         moorage::syntax::full_grammar());
   if (!file) return report(file.error());
 
   if (rounds > 0) {

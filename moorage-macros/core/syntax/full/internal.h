@@ -8,8 +8,9 @@
 // Trying a group costs a parse of its content, and when that fails, the
 // parse that reads through it parses the same tokens again. Groups inside
 // groups would multiply the two, so a parse keeps the groups that failed:
-// parse_full() and every hook of full_grammar() open an InvisibleScope,
-// under which no group is tried twice as the same construct.
+// a whole parse (full_grammar().whole, which parse_all calls) and every
+// hook of full_grammar() open an InvisibleScope, under which no group is
+// tried twice as the same construct.
 #pragma once
 
 #include <cstdint>

@@ -37,12 +37,9 @@ namespace moorage::syntax {
 
 // Every hook filled with this grammar's parsers; `bounds` hands back one
 // Verbatim node holding the Bound nodes and `+` leaves, which the item
-// grammar splices into its own node.
+// grammar splices into its own node. A whole parse is parse_all with this
+// grammar.
 const Grammar& full_grammar();
-
-// parse_all under full_grammar().
-Result<Node> parse_full(const token::TokenStream& tokens, ParseFn parse,
-                        token::SpanId end_span = token::call_site);
 
 // ---- paths and bounds (parse_path.cpp) ---------------------------------------
 // Where a path stands decides how `<` reads: in a type it opens generic

@@ -444,28 +444,30 @@ Result<Node> items_hook_const_arg(ParseStream& input) {
   return parse_type(input);
 }
 
+// A whole parse under one InvisibleScope: no group is tried twice as the
+// same construct anywhere in it.
+Result<Node> items_whole(ParseStream& input, ParseFn parse) {
+  const InvisibleScope scope(input);
+  return parse(input);
+}
+
 }  // namespace
 
 const Grammar& full_grammar() {
   static constexpr Grammar grammar{
-      items_hook_type,      items_hook_type_no_bounds, items_hook_bounds,
-      items_hook_expr,      items_hook_expr_no_struct, items_hook_pat,
-      items_hook_block,     items_hook_trait_path,     items_hook_binder,
+      items_hook_type,
+      items_hook_type_no_bounds,
+      items_hook_bounds,
+      items_hook_expr,
+      items_hook_expr_no_struct,
+      items_hook_pat,
+      items_hook_block,
+      items_hook_trait_path,
+      items_hook_binder,
       items_hook_const_arg,
+      items_whole,
   };
   return grammar;
-}
-
-Result<Node> parse_full(const token::TokenStream& tokens, ParseFn parse, token::SpanId end_span) {
-  Parser parser(tokens, end_span, full_grammar());
-  ParseStream& input = parser.input();
-  const InvisibleScope scope(input);
-  MOORAGE_TRY_ASSIGN(Node node, parse(input));
-  MOORAGE_TRY(input.expect_end());
-#ifdef MOORAGE_CHECK_LAYOUT
-  check_layout(node);
-#endif
-  return node;
 }
 
 Result<Node> parse_item(ParseStream& input) {
