@@ -35,14 +35,17 @@ type Bytes = ManuallyDrop<Vec<u8>>;
 /// or `None` when one of them is not an ELF object this can index, or the
 /// archive would be too large for a 32-bit index.
 pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
-    // The index's names, the member of each symbol (four bytes each, made
-    // offsets below), and the long names.
+    // The index's names, the member of each symbol (its number, a byte:
+    // more objects go to the archiver), and the long names.
     let mut symbols: Bytes = ManuallyDrop::new(Vec::new());
     let mut members: Bytes = ManuallyDrop::new(Vec::new());
     let mut long: Bytes = ManuallyDrop::new(Vec::new());
+    if objects.len() > 256 {
+        return None;
+    }
     let mut i = 0;
     while i < objects.len() {
-        if !elf_symbols(objects[i], i, &mut symbols, &mut members) {
+        if !elf_symbols(objects[i], i as u8, &mut symbols, &mut members) {
             return None;
         }
         if names[i].len() > 15 {
@@ -54,7 +57,7 @@ pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
     if long.len() % 2 == 1 {
         long.push(b'\n');
     }
-    let index = 4 + members.len() + symbols.len();
+    let index = 4 + 4 * members.len() + symbols.len();
     let index = index + index % 2;
     let mut at = 8 + 60 + index;
     if !long.is_empty() {
@@ -64,16 +67,12 @@ pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
     let mut out: Bytes = ManuallyDrop::new(Vec::new());
     out.extend_from_slice(b"!<arch>\n");
     header(&mut out, b"/", INDEX, index);
-    number(&mut out, members.len() / 4);
+    number(&mut out, members.len());
     // Members come in order: each symbol's is at or after the last one's.
     let mut member = 0;
     let mut i = 0;
     while i < members.len() {
-        let symbol_member = (members[i] as usize) << 24
-            | (members[i + 1] as usize) << 16
-            | (members[i + 2] as usize) << 8
-            | members[i + 3] as usize;
-        while member < symbol_member {
+        while member < members[i] as usize {
             at += 60 + objects[member].len() + objects[member].len() % 2;
             member += 1;
         }
@@ -81,7 +80,7 @@ pub fn gnu(names: &[&str], objects: &[&[u8]]) -> Option<&'static [u8]> {
             return None;
         }
         number(&mut out, at);
-        i += 4;
+        i += 1;
     }
     out.extend_from_slice(&symbols);
     if out.len() % 2 == 1 {
@@ -161,12 +160,12 @@ fn number(out: &mut Bytes, value: usize) {
 }
 
 /// Appends the names (each ended by a NUL) of the symbols of a relocatable
-/// ELF object that go into the index, and for each the object's number
-/// (`number`) to `members`: those bound globally, weakly or uniquely, and
+/// ELF object that go into the index, and for each the object's number to
+/// `members`: those bound globally, weakly or uniquely, and
 /// defined (in a section, absolute or common). False if `object` is no such
 /// object, or holds GCC's LTO bytecode. Only 64-bit little-endian objects
 /// are read, the hosts most builds run on: others go to the archiver.
-fn elf_symbols(object: &[u8], member: usize, names: &mut Bytes, members: &mut Bytes) -> bool {
+fn elf_symbols(object: &[u8], member: u8, names: &mut Bytes, members: &mut Bytes) -> bool {
     if !has_at(object, 0, b"\x7fELF\x02\x01") || read(object, 16, 2) != 1 {
         return false;
     }
@@ -241,7 +240,7 @@ fn elf_symbols(object: &[u8], member: usize, names: &mut Bytes, members: &mut By
                         name += 1;
                     }
                     names.push(0);
-                    number(members, member);
+                    members.push(member);
                 }
                 at += symbol;
             }
