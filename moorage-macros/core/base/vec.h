@@ -152,9 +152,11 @@ class Vec {
   void grow(std::size_t capacity) {
     static_assert(std::is_trivially_destructible_v<T>,
                   "the arena runs no destructors: an item type may not need one");
-    check(capacity < (std::size_t{1} << 31) / sizeof(T), "Vec too large");
+    // The size of an item, which may well be a pointer (Vec<const Node*>).
+    constexpr std::size_t item = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
+    check(capacity < (std::size_t{1} << 31) / item, "Vec too large");
     data_ = static_cast<T*>(
-        reallocate(static_cast<void*>(data_), size_ * sizeof(T), capacity * sizeof(T), alignof(T)));
+        reallocate(static_cast<void*>(data_), size_ * item, capacity * item, alignof(T)));
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 

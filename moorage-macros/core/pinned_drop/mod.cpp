@@ -66,7 +66,7 @@ token::Result<TokenStream> drop_read_args(const TokenStream& args) {
 
 }  // namespace
 
-TokenStream attribute(TokenStream args, Node block) {
+TokenStream attribute(const TokenStream& args, Node block) {
   auto krate = drop_read_args(args);
   const TokenStream path = krate.ok() ? *krate : utils::default_crate_path();
   token::Status checked = krate.ok() ? validate_impl(block) : token::Status(krate.error());
@@ -80,10 +80,10 @@ TokenStream attribute(TokenStream args, Node block) {
   return out;
 }
 
-TokenStream entry(TokenStream args, TokenStream input) {
+TokenStream entry(const TokenStream& args, const TokenStream& input) {
   auto block = syntax::parse_all(input, syntax::parse_item_impl);
   if (!block) return block.error().to_compile_error_for(input);
-  return attribute(moorage::move(args), *moorage::move(block));
+  return attribute(args, *moorage::move(block));
 }
 
 }  // namespace moorage::pinned_drop

@@ -18,9 +18,9 @@ using token::TokenTree;
 
 namespace {
 
-constexpr Str kInvalidItem =
+constexpr Str validate_invalid_item =
     "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
-constexpr Str kInvalidArgument = "method `drop` must take an argument `self: Pin<&mut Self>`";
+constexpr Str validate_invalid_argument = "method `drop` must take an argument `self: Pin<&mut Self>`";
 
 // The name of an associated const or type: the leaf after its keyword.
 Str validate_item_name(const Node& item, Str keyword) {
@@ -111,21 +111,21 @@ token::Status validate_sig(Node& method) {
 
   const Node& params = sig.params();
   const Vec<Node*> args = sig.args();
-  if (args.empty()) return Error::at(params.token().span(), kInvalidArgument);
+  if (args.empty()) return Error::at(params.token().span(), validate_invalid_argument);
   if (args.size() > 1) {
     TokenStream list;
     for (const Node& child : params.children())
       syntax::print(child, list);
     // First parameter through last: a trailing comma is not part of it.
     if (!list.empty() && list.back().is_punct(',')) list = list.slice(0, list.size() - 1);
-    return Error::spanning(list, kInvalidArgument);
+    return Error::spanning(list, validate_invalid_argument);
   }
   const Node& arg = *args[0];
   const Node* receiver = arg.child(NodeKind::Receiver);
   const bool typed = receiver != nullptr && receiver->children().size() >= 2 &&
                      receiver->at(receiver->children().size() - 2).is_punct(':');
   if (!typed || !validate_is_pinned_self(receiver->children().back())) {
-    return syntax::error_at(arg, kInvalidArgument);
+    return syntax::error_at(arg, validate_invalid_argument);
   }
 
   if (const Node* unsafe_keyword = sig.unsafe_keyword()) {
@@ -142,10 +142,10 @@ token::Status validate_impl(Node& block) {
   }
 
   const Node* trait_path = view.trait_path();
-  if (trait_path == nullptr) return syntax::error_at(view.self_ty(), kInvalidItem);
+  if (trait_path == nullptr) return syntax::error_at(view.self_ty(), validate_invalid_item);
   const TokenStream trait_tokens = syntax::open_invisible(syntax::to_tokens(*trait_path));
   if (trait_tokens.size() != 1 || !trait_tokens[0].is_name("PinnedDrop")) {
-    return syntax::error_at(*trait_path, kInvalidItem);
+    return syntax::error_at(*trait_path, validate_invalid_item);
   }
   if (const Node* bang = view.negative()) {
     return Error::at(bang->token().span(),

@@ -135,7 +135,7 @@ token::Result<Args> args_parse(const TokenStream& tokens, SpanId end) {
       krate = moorage::move(path);
     } else {
       MOORAGE_TRY_ASSIGN(Node ident_node, input.parse_ident());
-      const TokenTree ident = ident_node.token();
+      const TokenTree& ident = ident_node.token();
       const Str text = ident.unraw();
       if (text == "PinnedDrop") {
         if (pinned_drop) return Error::at(ident.span(), "duplicate `PinnedDrop` argument");

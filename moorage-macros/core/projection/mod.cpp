@@ -5,14 +5,14 @@
 
 namespace moorage::projection {
 
-token::TokenStream attribute(token::TokenStream args, token::TokenStream input) {
+token::TokenStream attribute(const token::TokenStream& args, const token::TokenStream& input) {
   auto item = parse_attribute(args, input);
   // The attribute may stand on anything, an impl block's method included.
   if (!item) return item.error().to_compile_error_for(input);
   return *moorage::move(item);
 }
 
-token::TokenStream derive(token::TokenStream input) {
+token::TokenStream derive(const token::TokenStream& input) {
   auto generated = parse_derive(input);
   if (!generated) return generated.error().to_compile_error();
   return *moorage::move(generated);

@@ -8,10 +8,10 @@ namespace moorage::projection {
 
 // `#[moorage(args)]` on `input`: the item to emit in its place, or the
 // rendering of the error that rejects it.
-token::TokenStream attribute(token::TokenStream args, token::TokenStream input);
+token::TokenStream attribute(const token::TokenStream& args, const token::TokenStream& input);
 
 // The internal derive on `input`: the generated items, or the rendering of
 // the error.
-token::TokenStream derive(token::TokenStream input);
+token::TokenStream derive(const token::TokenStream& input);
 
 }  // namespace moorage::projection

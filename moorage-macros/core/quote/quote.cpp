@@ -50,10 +50,10 @@ constexpr QuoteClassTable quote_class_table() {
   return table;
 }
 
-constexpr QuoteClassTable kQuoteClasses = quote_class_table();
+constexpr QuoteClassTable quote_classes = quote_class_table();
 
 MOORAGE_INLINE bool quote_is(char c, unsigned classes) {
-  return (kQuoteClasses.of[static_cast<unsigned char>(c)] & classes) != 0;
+  return (quote_classes.of[static_cast<unsigned char>(c)] & classes) != 0;
 }
 MOORAGE_INLINE bool quote_ident_start(char c) {
   return quote_is(c, kQuoteIdentStart);

@@ -168,6 +168,8 @@ using Status = Result<Ok>;
       return ::moorage::move(moorage_try_result).error();           \
   } while (false)
 
+// NOLINTBEGIN(bugprone-macro-parentheses): `lhs` is a declaration and
+// `result` a name, which parentheses would break.
 #define MOORAGE_TRY_ASSIGN(lhs, expr) \
   MOORAGE_TRY_ASSIGN_IMPL(MOORAGE_CONCAT(moorage_try_result_, __LINE__), lhs, expr)
 
@@ -175,3 +177,4 @@ using Status = Result<Ok>;
   auto result = (expr);                                     \
   if (!result.ok()) return ::moorage::move(result).error(); \
   lhs = *::moorage::move(result)
+// NOLINTEND(bugprone-macro-parentheses)

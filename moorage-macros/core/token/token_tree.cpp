@@ -41,8 +41,10 @@ TokenStream::TokenStream(TokenStream&& other) noexcept : shared_(other.shared_) 
 }
 
 TokenStream& TokenStream::operator=(const TokenStream& other) {
-  if (other.shared_ != nullptr) other.shared_->shared = true;
-  shared_ = other.shared_;
+  if (this != &other) {
+    if (other.shared_ != nullptr) other.shared_->shared = true;
+    shared_ = other.shared_;
+  }
   return *this;
 }
 

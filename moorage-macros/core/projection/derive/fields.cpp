@@ -74,7 +74,7 @@ ProjectedFields visit_fields(const Context& cx, const TokenTree* variant, const 
   Vec<TokenStream> pinned_places;
   const Vec<const Node*> list = syntax::fields_of(fields);
   const TokenStream& lifetime = cx.projected.lifetime;
-  const TokenTree& this_ = cx.names.this_;
+  const TokenTree& this_name = cx.names.this_;
 
   for (std::size_t i = 0; i < list.size(); ++i) {
     const FieldView field(*list[i]);
@@ -98,7 +98,7 @@ ProjectedFields visit_fields(const Context& cx, const TokenTree* variant, const 
                     {{"field_name", field_name}, {"binding", binding}});
       mut_access = ref_access = own_access = binding;
     } else {
-      const std::initializer_list<quote::Arg> place = {{"this", this_}, {"member", member}};
+      const std::initializer_list<quote::Arg> place = {{"this", this_name}, {"member", member}};
       mut_access = quote::quote("&mut #this.#member", place);
       ref_access = quote::quote("&#this.#member", place);
       own_access = quote::quote("&mut (*#this).#member", place);

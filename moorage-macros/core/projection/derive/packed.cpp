@@ -11,7 +11,7 @@ using token::TokenTree;
 
 TokenStream make_packed_check(const Context& cx, const Node* fields) {
   const UserType& user = cx.user_type;
-  const TokenTree& this_ = cx.names.this_;
+  const TokenTree& this_name = cx.names.this_;
   TokenStream references;
   if (fields != nullptr) {
     const Vec<const Node*> list = syntax::fields_of(*fields);
@@ -21,7 +21,7 @@ TokenStream make_packed_check(const Context& cx, const Node* fields) {
       index.append_number(i);
       const TokenTree member =
           name != nullptr ? name->token() : TokenTree::literal(index.view(), token::call_site);
-      quote::append(references, "let _ = &#this.#member;", {{"this", this_}, {"member", member}});
+      quote::append(references, "let _ = &#this.#member;", {{"this", this_name}, {"member", member}});
     }
   }
   // `unaligned_references` is a lint up to the compilers that made such a
@@ -34,7 +34,7 @@ TokenStream make_packed_check(const Context& cx, const Node* fields) {
       "}",
       {{"check", cx.names.packed_check},
        {"impl_generics", syntax::impl_generics(*user.generics)},
-       {"this", this_},
+       {"this", this_name},
        {"ident", user.ident},
        {"ty_generics", syntax::type_generics(*user.generics)},
        {"where_clause", syntax::where_tokens(*user.where_clause)},
