@@ -20,7 +20,8 @@ namespace {
 
 constexpr Str validate_invalid_item =
     "#[pinned_drop] may only be used on implementation for the `PinnedDrop` trait";
-constexpr Str validate_invalid_argument = "method `drop` must take an argument `self: Pin<&mut Self>`";
+constexpr Str validate_invalid_argument =
+    "method `drop` must take an argument `self: Pin<&mut Self>`";
 
 // The name of an associated const or type: the leaf after its keyword.
 Str validate_item_name(const Node& item, Str keyword) {

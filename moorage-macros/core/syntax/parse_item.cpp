@@ -340,7 +340,7 @@ Result<Node> item_parse_macro(ParseStream& input, Vec<Node> attrs) {
 
 // Any other item, which has no place in an implementation block: its
 // tokens, up to a `;` or through the braces of its body.
-Result<Node> item_parse_other(ParseStream& input, Vec<Node> attrs, Node vis) {
+Result<Node> item_parse_other(ParseStream& input, Vec<Node> attrs, const Node& vis) {
   if (input.empty()) return input.error_expected("item");
   Node item(NodeKind::ItemVerbatim);
   item.children() = moorage::move(attrs);
@@ -460,7 +460,7 @@ Result<Node> parse_assoc_item(ParseStream& input, bool in_trait) {
     return item_parse_type(input, moorage::move(attrs), moorage::move(vis));
   }
   if (vis.empty() && item_peek_macro(input)) return item_parse_macro(input, moorage::move(attrs));
-  return item_parse_other(input, moorage::move(attrs), moorage::move(vis));
+  return item_parse_other(input, moorage::move(attrs), vis);
 }
 
 Result<Node> parse_derive_input(ParseStream& input) {

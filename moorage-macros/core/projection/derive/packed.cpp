@@ -21,7 +21,8 @@ TokenStream make_packed_check(const Context& cx, const Node* fields) {
       index.append_number(i);
       const TokenTree member =
           name != nullptr ? name->token() : TokenTree::literal(index.view(), token::call_site);
-      quote::append(references, "let _ = &#this.#member;", {{"this", this_name}, {"member", member}});
+      quote::append(references, "let _ = &#this.#member;",
+                    {{"this", this_name}, {"member", member}});
     }
   }
   // `unaligned_references` is a lint up to the compilers that made such a

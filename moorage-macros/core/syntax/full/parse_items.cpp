@@ -104,7 +104,7 @@ bool items_peek_macro(const ParseStream& input) {
 
 // ---- impls, traits, modules ---------------------------------------------
 
-Result<Node> items_parse_impl(ParseStream& input, Vec<Node> attrs, Node vis) {
+Result<Node> items_parse_impl(ParseStream& input, Vec<Node> attrs, const Node& vis) {
   Node item(NodeKind::ItemImpl);
   Vec<Node>& parts = item.children();
   parts = moorage::move(attrs);
@@ -334,8 +334,7 @@ Result<Node> items_parse_after_vis(ParseStream& input, const ParseStream& start,
       (input.peek_ident(kw::union_) && input.peek_plain_ident(1))) {
     return items_parse_shared(input, start, parse_derive_input);
   }
-  if (items_peek_impl(input))
-    return items_parse_impl(input, moorage::move(attrs), moorage::move(vis));
+  if (items_peek_impl(input)) return items_parse_impl(input, moorage::move(attrs), vis);
   if (input.peek_ident(kw::mod) || (input.peek_ident(kw::unsafe) && input.peek_ident(kw::mod, 1))) {
     return items_parse_mod(input, moorage::move(attrs), moorage::move(vis));
   }
