@@ -321,24 +321,15 @@ pub fn compile_args(build: &Build, hot: bool) -> [&'static [&'static str]; 5] {
     let family = build.family;
     let target = build.target.as_bytes();
     let base: &'static [&'static str] = match family {
-        Family::Msvc if build.crt_static => &[
-            "/nologo",
-            "/std:c++17",
-            "/EHs-c-",
-            "/GR-",
-            "/D_HAS_EXCEPTIONS=0",
-            "/utf-8",
-            "/MT",
-        ],
-        Family::Msvc => &[
-            "/nologo",
-            "/std:c++17",
-            "/EHs-c-",
-            "/GR-",
-            "/D_HAS_EXCEPTIONS=0",
-            "/utf-8",
-            "/MD",
-        ],
+        // No exceptions (the core's faults jump back to its entry), and the
+        // C runtime that matches `crt-static`.
+        Family::Msvc => {
+            let mut base = Vec::new();
+            base.extend_from_slice(&["/nologo", "/std:c++17", "/EHs-c-", "/GR-"]);
+            base.extend_from_slice(&["/D_HAS_EXCEPTIONS=0", "/utf-8"]);
+            base.push(if build.crt_static { "/MT" } else { "/MD" });
+            base.leak()
+        }
         // Windows code is position-independent anyway, and MinGW warns
         // about -fPIC.
         _ if contains(target, "windows") => &[
