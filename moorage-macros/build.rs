@@ -10,8 +10,8 @@
 //! compiles start first: the Rust compiler's version is asked while they
 //! run, the compiler's own only when a command line depends on it, the
 //! C++ runtime's probes run in the time the last unit leaves, and the
-//! library is written here rather than by an archiver where the objects
-//! allow it (`build/archive.rs`).
+//! archive is one the archiver writes without reading the objects
+//! (`flags::archive_args`).
 //!
 //! The compiler runs in the core's folder and sees only relative paths, so
 //! neither the objects nor a compiler cache's keys depend on where the
@@ -34,11 +34,6 @@
 mod flags;
 #[path = "build/jobserver.rs"]
 mod jobserver;
-// ELF objects are archived here; other hosts run their archiver.
-#[cfg(not(windows))]
-#[cfg(not(target_vendor = "apple"))]
-#[path = "build/archive.rs"]
-mod archive;
 // Only Windows runs MSVC; elsewhere the search would only cost compile time.
 #[cfg(windows)]
 #[path = "build/msvc.rs"]
@@ -104,7 +99,7 @@ fn main() {
     );
     start(&mut rustc_version);
 
-    let (cxx_default, ar_default, tool_env) = match installed_msvc(host, target, out_dir) {
+    let (cxx_default, mut ar_default, tool_env) = match installed_msvc(host, target, out_dir) {
         Some(tools) => tools,
         None => (flags::default_compiler(target), "", &[] as &[_]),
     };
@@ -138,9 +133,10 @@ fn main() {
             cxx
         };
     let cxxflags = words(tool("CXXFLAGS", host), "");
-    // An archiver that a variable names is run; else the library is
-    // written here where the objects allow it (`build/archive.rs`).
-    let named_ar = words(tool("AR", host), "");
+    if ar_default.is_empty() {
+        ar_default = flags::default_archiver(family);
+    }
+    let ar = words(tool("AR", host), ar_default);
     let features = cat(&[",", env_var("CARGO_CFG_TARGET_FEATURE"), ","]);
     let crt_static = flags::contains(features.as_bytes(), ",crt-static,");
     let stdlib_vars: &[&str] = &flags::stdlib_vars(target, host);
@@ -231,37 +227,26 @@ fn main() {
         }
     }
 
-    let library = flags::library_file(family);
-    if !(named_ar.is_empty() && write_archive(out_dir, library, &objects)) {
-        let ar = if named_ar.is_empty() {
-            words(
-                if ar_default.is_empty() {
-                    flags::default_archiver(family)
-                } else {
-                    ar_default
-                },
-                "",
-            )
-        } else {
-            named_ar
-        };
-        forget(fs::remove_file(cat(&[out_dir, "/", library])));
-        let log = Some(cat(&[out_dir, "/ar.log"]));
-        let mut archive = job(
-            &ar,
-            &[flags::archive_args(family, target), &objects],
-            out_dir,
-            log,
-        );
-        archive.env = tool_env;
-        finish(&mut archive);
-        if !archive.ok {
-            forget(std::io::stderr().write_all(read(archive.log)));
-            fail(&[
-                "creating the core's static library failed: ",
-                joined(&archive.args),
-            ]);
-        }
+    forget(fs::remove_file(cat(&[
+        out_dir,
+        "/",
+        flags::library_file(family),
+    ])));
+    let log = Some(cat(&[out_dir, "/ar.log"]));
+    let mut archive = job(
+        &ar,
+        &[flags::archive_args(family, target), &objects],
+        out_dir,
+        log,
+    );
+    archive.env = tool_env;
+    finish(&mut archive);
+    if !archive.ok {
+        forget(std::io::stderr().write_all(read(archive.log)));
+        fail(&[
+            "creating the core's static library failed: ",
+            joined(&archive.args),
+        ]);
     }
 
     emit(&mut lines, &["cargo:rerun-if-changed=build.rs"]);
@@ -295,7 +280,7 @@ fn main() {
     rerun_if_msvc_changed(&mut lines, target);
 
     emit(&mut lines, &["cargo:rustc-link-search=native=", out_dir]);
-    emit(&mut lines, &["cargo:rustc-link-lib=static=moorage_core"]);
+    emit(&mut lines, &[flags::link_kind(family, target)]);
     match runtime {
         Runtime::Msvc => {}
         Runtime::Named(name) => {
@@ -359,37 +344,6 @@ fn cannot_run(cxx: &[&str]) -> ! {
          Tools with the 'Desktop development with C++' workload), or set CXX (HOST_CXX \
          when cross-compiling) to the path of a C++17 compiler.",
     ])
-}
-
-/// Writes the static library of `objects` (in `out_dir`) without an
-/// archiver; false if they are not objects that `build/archive.rs` indexes.
-#[cfg(not(windows))]
-#[cfg(not(target_vendor = "apple"))]
-fn write_archive(out_dir: &str, library: &str, objects: &[&str]) -> bool {
-    let mut contents: List<&[u8]> = ManuallyDrop::new(Vec::new());
-    let names: &[_] = objects;
-    let mut o = 0;
-    while o < names.len() {
-        let object = &names[o];
-        o += 1;
-        let bytes = read(Some(cat(&[out_dir, "/", object])));
-        contents.push(bytes);
-    }
-    match archive::gnu(objects, &contents) {
-        Some(bytes) => write(cat(&[out_dir, "/", library]), bytes),
-        None => false,
-    }
-}
-
-#[cfg(windows)]
-fn write_archive(_: &str, _: &str, _: &[&str]) -> bool {
-    false
-}
-
-#[cfg(not(windows))]
-#[cfg(target_vendor = "apple")]
-fn write_archive(_: &str, _: &str, _: &[&str]) -> bool {
-    false
 }
 
 /// An environment for the tools.

@@ -443,13 +443,36 @@ pub fn library_file(family: &Family) -> &'static str {
 
 /// The archiver's arguments before the object files, output name included.
 /// GNU and LLVM `ar` zero timestamps, owners and modes with `D`; Apple's
-/// `ar` has no `D` and reads `ZERO_AR_DATE`, which the script sets.
+/// `ar` has no `D` and reads `ZERO_AR_DATE`, which the script sets. On Linux
+/// the archive gets no symbol index (`S`): to build one, GNU `ar` loads
+/// every linker plugin installed (LLVM's with each Clang), a process of
+/// 10 to 80 ms after the last compile where `S` takes 6; the library is
+/// then linked whole (`link_kind`), which every Linux linker does without
+/// an index.
 pub fn archive_args(family: &Family, target: &str) -> &'static [&'static str] {
     match family {
         Family::Msvc => &["/NOLOGO", "/OUT:moorage_core.lib"],
         _ if contains(target.as_bytes(), "apple") => &["crs", "libmoorage_core.a"],
+        _ if unindexed(target) => &["crSD", "libmoorage_core.a"],
         _ => &["crsD", "libmoorage_core.a"],
     }
+}
+
+/// How cargo is told to link the library: whole where it has no index
+/// (`archive_args`). All of the core's units are needed anyway.
+pub fn link_kind(family: &Family, target: &str) -> &'static str {
+    match family {
+        Family::Gcc | Family::Clang if unindexed(target) => {
+            "cargo:rustc-link-lib=static:+whole-archive=moorage_core"
+        }
+        _ => "cargo:rustc-link-lib=static=moorage_core",
+    }
+}
+
+/// Whether the archive is written without a symbol index: on Linux, whose
+/// linkers (GNU ld, gold, lld, mold) read a whole archive without one.
+fn unindexed(target: &str) -> bool {
+    contains(target.as_bytes(), "-linux")
 }
 
 /// How the C++ runtime is linked.

@@ -1,12 +1,9 @@
 //! The macro crate's build script, below the level of a build: its command
 //! lines (`build/flags.rs`), which hold the choices no machine here can
 //! exercise (MSVC, Apple, other optimisation levels), its search for MSVC
-//! (`build/msvc.rs`) in made-up Windows folder trees, its jobserver
-//! client (`build/jobserver.rs`) against real pipes and fifos, and the
-//! static library it writes (`build/archive.rs`) against GNU `ar`.
+//! (`build/msvc.rs`) in made-up Windows folder trees, and its jobserver
+//! client (`build/jobserver.rs`) against real pipes and fifos.
 
-#[path = "../../moorage-macros/build/archive.rs"]
-mod archive;
 #[allow(dead_code)]
 #[path = "../../moorage-macros/build/flags.rs"]
 mod flags;
@@ -443,17 +440,34 @@ fn msvc_command_lines() {
 
 #[test]
 fn archives_are_deterministic_and_named_for_the_linker() {
-    for (family, target, expected) in [
-        (Family::Gcc, LINUX, ["crsD", "libmoorage_core.a"]),
-        (Family::Clang, LINUX, ["crsD", "libmoorage_core.a"]),
-        (Family::Gcc, MINGW, ["crsD", "libmoorage_core.a"]),
+    let musl = "x86_64-unknown-linux-musl";
+    let android = "aarch64-linux-android";
+    let freebsd = "x86_64-unknown-freebsd";
+    let whole = "cargo:rustc-link-lib=static:+whole-archive=moorage_core";
+    let indexed = "cargo:rustc-link-lib=static=moorage_core";
+    for (family, target, expected, link) in [
+        // Linux: no symbol index, and the library linked whole.
+        (Family::Gcc, LINUX, ["crSD", "libmoorage_core.a"], whole),
+        (Family::Clang, LINUX, ["crSD", "libmoorage_core.a"], whole),
+        (Family::Gcc, musl, ["crSD", "libmoorage_core.a"], whole),
+        (Family::Clang, android, ["crSD", "libmoorage_core.a"], whole),
+        // Elsewhere an index, as every linker reads it.
+        (
+            Family::Clang,
+            freebsd,
+            ["crsD", "libmoorage_core.a"],
+            indexed,
+        ),
+        (Family::Gcc, MINGW, ["crsD", "libmoorage_core.a"], indexed),
         // Apple's ar has no D; ZERO_AR_DATE does its work.
-        (Family::Clang, MACOS, ["crs", "libmoorage_core.a"]),
+        (Family::Clang, MACOS, ["crs", "libmoorage_core.a"], indexed),
     ] {
         let args = flags::archive_args(&family, target);
         assert_eq!(args, expected, "{target}");
         assert_eq!(args[1], flags::library_file(&family));
+        assert_eq!(flags::link_kind(&family, target), link, "{target}");
     }
+    assert_eq!(flags::link_kind(&Family::Msvc, MSVC), indexed);
     assert_eq!(flags::default_compiler(LINUX), "c++");
     assert_eq!(flags::default_archiver(&Family::Gcc), "ar");
 }
@@ -1277,377 +1291,5 @@ mod msvc_search {
         ] {
             assert_eq!(msvc::newer(a, b), newer, "{a} newer than {b}");
         }
-    }
-}
-
-mod archive_writer {
-    //! The library the script writes, against what `ar crsD` makes of the
-    //! same objects: real ones from the compilers the build uses, and
-    //! made-up ones for what no compiler here makes.
-
-    use super::archive;
-    use std::path::{Path, PathBuf};
-    use std::process::Command;
-
-    /// A folder of its own for each test.
-    fn folder(name: &str) -> PathBuf {
-        let dir =
-            std::env::temp_dir().join(format!("moorage-archive-{name}-{}", std::process::id()));
-        let _ = std::fs::remove_dir_all(&dir);
-        std::fs::create_dir_all(&dir).unwrap();
-        dir
-    }
-
-    fn run(dir: &Path, program: &str, args: &[&str]) -> bool {
-        match Command::new(program).args(args).current_dir(dir).output() {
-            Ok(output) if output.status.success() => true,
-            Ok(output) => panic!(
-                "{program} {args:?} failed: {}",
-                String::from_utf8_lossy(&output.stderr)
-            ),
-            Err(_) => false,
-        }
-    }
-
-    fn gnu(dir: &Path, names: &[&str]) -> Option<Vec<u8>> {
-        let objects: Vec<Vec<u8>> = names
-            .iter()
-            .map(|name| std::fs::read(dir.join(name)).unwrap())
-            .collect();
-        let objects: Vec<&[u8]> = objects.iter().map(|object| &object[..]).collect();
-        archive::gnu(names, &objects).map(|bytes| bytes.to_vec())
-    }
-
-    /// What `ar crsD` makes of the objects.
-    fn ar(dir: &Path, names: &[&str]) -> Vec<u8> {
-        let _ = std::fs::remove_file(dir.join("ar.a"));
-        let mut args = vec!["crsD", "ar.a"];
-        args.extend_from_slice(names);
-        assert!(run(dir, "ar", &args), "GNU ar is needed (binutils)");
-        std::fs::read(dir.join("ar.a")).unwrap()
-    }
-
-    /// Symbols of every kind the index holds or leaves out: global, weak,
-    /// hidden, unique, thread-local, indirect, template and inline
-    /// functions, undefined ones, locals.
-    const KINDS: &str = "inline int& unique() { static int x = 0; return x; }
-int use() { return unique(); }
-__attribute__((weak)) int weak_fn() { return 1; }
-extern int undefined_thing();
-int calls() { return undefined_thing(); }
-thread_local int tls = 3;
-__attribute__((visibility(\"hidden\"))) int hidden = 4;
-static int local_fn() { return 5; }
-int (*ptr)() = local_fn;
-template <class T> T tmpl(T t) { return t; }
-template int tmpl<int>(int);
-extern \"C\" int resolver_impl() { return 6; }
-extern \"C\" int (*resolve_it())() { return resolver_impl; }
-extern \"C\" int ifunc_fn() __attribute__((ifunc(\"resolve_it\")));
-";
-
-    /// C's common symbols, initialised and weak ones.
-    const COMMON: &str =
-        "int common_var;\nint init_var = 1;\n__attribute__((weak)) int weak_var;\n";
-
-    #[test]
-    fn the_library_is_what_gnu_ar_makes() {
-        let dir = folder("gnu");
-        std::fs::write(dir.join("kinds.cpp"), KINDS).unwrap();
-        std::fs::write(dir.join("common.c"), COMMON).unwrap();
-        // More sections than an ELF header can count (0xff00 and up): the
-        // first section header holds the numbers.
-        let mut many = String::new();
-        for i in 0..65300 {
-            many.push_str(&format!(
-                ".section .data.s{i},\"aw\"\n.globl s{i}\ns{i}: .byte 1\n"
-            ));
-        }
-        std::fs::write(dir.join("many.s"), many).unwrap();
-        // Names of 15 bytes and less stand in the headers, longer ones in
-        // the long names.
-        let mut names = vec![
-            "k.o",
-            "kinds_pic_and_o2.o",
-            "fifteen_chars.o",
-            "sixteen_chars_.o",
-            "many_sections_in_one.o",
-        ];
-        assert!(run(&dir, "g++", &["-c", "kinds.cpp", "-o", "k.o"]));
-        assert!(run(
-            &dir,
-            "g++",
-            &[
-                "-fPIC",
-                "-O2",
-                "-c",
-                "kinds.cpp",
-                "-o",
-                "kinds_pic_and_o2.o"
-            ]
-        ));
-        assert!(run(
-            &dir,
-            "gcc",
-            &["-fcommon", "-c", "common.c", "-o", "fifteen_chars.o"]
-        ));
-        assert!(run(
-            &dir,
-            "gcc",
-            &[
-                "-fPIC",
-                "-fcommon",
-                "-c",
-                "common.c",
-                "-o",
-                "sixteen_chars_.o"
-            ]
-        ));
-        assert!(run(
-            &dir,
-            "cc",
-            &["-c", "many.s", "-o", "many_sections_in_one.o"]
-        ));
-        if run(&dir, "clang++", &["-c", "kinds.cpp", "-o", "clang.o"]) {
-            names.push("clang.o");
-        }
-        // An object of odd length is padded.
-        let mut odd = std::fs::read(dir.join("k.o")).unwrap();
-        if odd.len().is_multiple_of(2) {
-            odd.push(0);
-        }
-        std::fs::write(dir.join("odd_length_name.o"), odd).unwrap();
-        names.push("odd_length_name.o");
-        let header = std::fs::read(dir.join("many_sections_in_one.o")).unwrap();
-        assert_eq!(
-            &header[0x3c..0x3e],
-            [0, 0],
-            "not extended section numbering"
-        );
-
-        for set in [&names[..], &names[..1], &names[2..3], &names[4..]] {
-            let ours = gnu(&dir, set).expect("objects the script can index");
-            assert!(ours == ar(&dir, set), "{set:?}: not what ar makes");
-        }
-        // The index names what it should.
-        let index = index(&gnu(&dir, &names[..1]).unwrap());
-        let mut symbols: Vec<&str> = index.iter().map(|(name, _)| name.as_str()).collect();
-        symbols.sort_unstable();
-        assert_eq!(
-            symbols,
-            [
-                "_Z3usev",
-                "_Z4tmplIiET_S0_",
-                "_Z5callsv",
-                "_Z6uniquev",
-                "_Z7weak_fnv",
-                "_ZZ6uniquevE1x",
-                "hidden",
-                "ifunc_fn",
-                "ptr",
-                "resolve_it",
-                "resolver_impl",
-                "tls"
-            ]
-        );
-        std::fs::remove_dir_all(&dir).unwrap();
-    }
-
-    #[test]
-    fn what_cannot_be_indexed_is_left_to_the_archiver() {
-        let dir = folder("other");
-        std::fs::write(dir.join("kinds.cpp"), KINDS).unwrap();
-        assert!(run(&dir, "g++", &["-c", "kinds.cpp", "-o", "k.o"]));
-        // GCC's LTO objects: their symbols are in the bytecode.
-        assert!(run(
-            &dir,
-            "g++",
-            &["-flto", "-c", "kinds.cpp", "-o", "lto.o"]
-        ));
-        // 32-bit objects are left to the archiver.
-        assert!(run(
-            &dir,
-            "g++",
-            &["-m32", "-c", "kinds.cpp", "-o", "thirty_two.o"]
-        ));
-        // A shared object is no relocatable object.
-        assert!(run(
-            &dir,
-            "g++",
-            &["-shared", "-fPIC", "kinds.cpp", "-o", "shared.so"]
-        ));
-        let object = std::fs::read(dir.join("k.o")).unwrap();
-        std::fs::write(dir.join("empty.o"), b"").unwrap();
-        std::fs::write(dir.join("text.o"), b"not an object\n").unwrap();
-        std::fs::write(dir.join("header.o"), &object[..64]).unwrap();
-        std::fs::write(dir.join("cut.o"), &object[..object.len() / 2]).unwrap();
-        assert!(gnu(&dir, &["k.o"]).is_some());
-        for bad in [
-            "thirty_two.o",
-            "lto.o",
-            "shared.so",
-            "empty.o",
-            "text.o",
-            "header.o",
-            "cut.o",
-        ] {
-            assert!(gnu(&dir, &[bad]).is_none(), "{bad}");
-            assert!(gnu(&dir, &["k.o", bad]).is_none(), "k.o and {bad}");
-        }
-        std::fs::remove_dir_all(&dir).unwrap();
-    }
-
-    /// A relocatable object with a symbol table and no code: for each
-    /// symbol its name, binding and section index.
-    fn made_up(wide: bool, big: bool, symbols: &[(&str, u8, u16)]) -> Vec<u8> {
-        let put = |out: &mut Vec<u8>, value: u64, size: usize| {
-            for i in 0..size {
-                let shift = if big { 8 * (size - 1 - i) } else { 8 * i };
-                out.push((value >> shift) as u8);
-            }
-        };
-        let word = if wide { 8 } else { 4 };
-        let header = if wide { 64 } else { 52 };
-        let section_names = b"\0.shstrtab\0.strtab\0.symtab\0";
-        let mut strings = vec![0u8];
-        let mut table = vec![0u8; if wide { 24 } else { 16 }];
-        for (name, binding, section) in symbols {
-            let at = strings.len() as u64;
-            strings.extend_from_slice(name.as_bytes());
-            strings.push(0);
-            put(&mut table, at, 4);
-            if wide {
-                table.push(binding << 4 | 1);
-                table.push(0);
-                put(&mut table, *section as u64, 2);
-                put(&mut table, 0, 8); // value
-                put(&mut table, 0, 8); // size
-            } else {
-                put(&mut table, 0, 8);
-                table.push(binding << 4 | 1);
-                table.push(0);
-                put(&mut table, *section as u64, 2);
-            }
-        }
-        let names_at = header;
-        let strings_at = names_at + section_names.len();
-        let table_at = strings_at + strings.len();
-        let sections_at = table_at + table.len();
-        let mut out = vec![0x7f, b'E', b'L', b'F', if wide { 2 } else { 1 }];
-        out.extend_from_slice(&[if big { 2 } else { 1 }, 1]);
-        out.resize(16, 0);
-        put(&mut out, 1, 2); // ET_REL
-        put(&mut out, 0, 2);
-        put(&mut out, 1, 4);
-        put(&mut out, 0, word); // entry
-        put(&mut out, 0, word); // program headers
-        put(&mut out, sections_at as u64, word);
-        put(&mut out, 0, 4);
-        put(&mut out, header as u64, 2);
-        put(&mut out, 0, 2);
-        put(&mut out, 0, 2);
-        put(&mut out, if wide { 64 } else { 40 }, 2);
-        put(&mut out, 4, 2);
-        put(&mut out, 1, 2);
-        assert_eq!(out.len(), header);
-        out.extend_from_slice(section_names);
-        out.extend_from_slice(&strings);
-        out.extend_from_slice(&table);
-        let mut section = |name: u64, kind: u64, at: usize, size: usize, link: u64, entry: u64| {
-            put(&mut out, name, 4);
-            put(&mut out, kind, 4);
-            put(&mut out, 0, word); // flags
-            put(&mut out, 0, word); // address
-            put(&mut out, at as u64, word);
-            put(&mut out, size as u64, word);
-            put(&mut out, link, 4);
-            put(&mut out, 0, 4); // info
-            put(&mut out, 1, word); // alignment
-            put(&mut out, entry, word);
-        };
-        section(0, 0, 0, 0, 0, 0);
-        section(1, 3, names_at, section_names.len(), 0, 0);
-        section(11, 3, strings_at, strings.len(), 0, 0);
-        let entry = if wide { 24 } else { 16 };
-        section(19, 2, table_at, table.len(), 2, entry);
-        out
-    }
-
-    /// The index of an archive: each symbol and the offset of its member.
-    fn index(archive: &[u8]) -> Vec<(String, usize)> {
-        assert!(archive.starts_with(b"!<arch>\n/               "));
-        let size: usize = std::str::from_utf8(&archive[56..66])
-            .unwrap()
-            .trim()
-            .parse()
-            .unwrap();
-        let body = &archive[68..68 + size];
-        let word = |at: usize| u32::from_be_bytes(body[at..at + 4].try_into().unwrap()) as usize;
-        let count = word(0);
-        let mut names = body[4 + 4 * count..].split(|byte| *byte == 0);
-        (0..count)
-            .map(|i| {
-                let name = String::from_utf8(names.next().unwrap().to_vec()).unwrap();
-                (name, word(4 + 4 * i))
-            })
-            .collect()
-    }
-
-    #[test]
-    fn made_up_objects() {
-        let table = [
-            ("local", 0, 1),
-            ("global", 1, 1),
-            ("weak", 2, 3),
-            ("undefined", 1, 0),
-            ("weak_undefined", 2, 0),
-            ("unique", 10, 2),
-            ("absolute", 1, 0xfff1),
-            ("common", 1, 0xfff2),
-            ("other_binding", 11, 1),
-            ("", 1, 1),
-        ];
-        let expected = ["global", "weak", "unique", "absolute", "common", ""];
-        let dir = folder("made-up");
-        let object = made_up(true, false, &table);
-        let other = made_up(true, false, &[("second", 1, 1)]);
-        let names = ["first.o", "second_object_name.o"];
-        let archive = archive::gnu(&names, &[&object, &other]).expect("an ELF64 object");
-        let index = index(archive);
-        let symbols: Vec<&str> = index.iter().map(|(name, _)| name.as_str()).collect();
-        let mut all = expected.to_vec();
-        all.push("second");
-        assert_eq!(symbols, all);
-        // Each symbol names its member's header.
-        let first = index[0].1;
-        assert!(index[..expected.len()].iter().all(|(_, at)| *at == first));
-        assert_eq!(&archive[first..first + 16], b"first.o/        ");
-        let second = index[expected.len()].1;
-        assert_eq!(&archive[second..second + 3], b"/0 ");
-        assert_eq!(second, first + 60 + object.len() + object.len() % 2);
-        // What ar makes of them.
-        std::fs::write(dir.join("first.o"), &object).unwrap();
-        std::fs::write(dir.join("second_object_name.o"), &other).unwrap();
-        assert!(archive == &ar(&dir, &names)[..], "not what ar makes");
-        // 32-bit and big-endian objects are left to the archiver.
-        for (wide, big) in [(false, false), (false, true), (true, true)] {
-            let object = made_up(wide, big, &table);
-            assert!(
-                archive::gnu(&["first.o"], &[&object]).is_none(),
-                "wide {wide}, big-endian {big}"
-            );
-        }
-        // A symbol whose name lies outside the string table.
-        let mut broken = made_up(true, false, &[("name", 1, 1)]);
-        let table = broken.len() - 4 * 64 - 24;
-        broken[table] = 0xff;
-        assert!(archive::gnu(&["broken.o"], &[&broken]).is_none());
-        // A symbol table whose entries are too small to be symbols.
-        let mut broken = made_up(true, false, &[("name", 1, 1)]);
-        let entry_size = broken.len() - 64 + 56;
-        assert_eq!(broken[entry_size], 24);
-        broken[entry_size] = 16;
-        assert!(archive::gnu(&["broken.o"], &[&broken]).is_none());
-        std::fs::remove_dir_all(&dir).unwrap();
     }
 }
