@@ -89,15 +89,11 @@ pub fn parse(makeflags: &str) -> Option<Auth<'_>> {
 }
 
 fn is_number(text: &[u8]) -> bool {
-    let mut all_digits = !text.is_empty();
-    let bytes: &[_] = text;
-    let mut b = 0;
-    while b < bytes.len() {
-        let byte = &bytes[b];
-        b += 1;
-        all_digits &= *byte >= b'0' && *byte <= b'9';
+    let mut digits = 0;
+    while digits < text.len() && text[digits] >= b'0' && text[digits] <= b'9' {
+        digits += 1;
     }
-    all_digits
+    digits > 0 && digits == text.len()
 }
 
 /// The tokens this script may use beyond its implicit one.
