@@ -14,6 +14,15 @@
 // the tools one per input, the unit tests one per test. The compiler may
 // call the core from several threads at once; each call's arena is its
 // thread's alone. Allocating with no scope open is an internal fault.
+//
+// Scopes nest: an inner one takes the thread's allocations until it ends,
+// and then frees them. What an outer scope holds must not be made to grow
+// while an inner one is open (a small block that grows moves into the
+// inner scope); the core opens one scope per call and nests none.
+//
+// Small blocks are cut from chunks that grow with the call; a large one
+// (an array of thousands of trees) is a heap block of its own, which grows
+// in place as realloc grows it.
 #pragma once
 
 #include <cstddef>
@@ -32,11 +41,15 @@ class ArenaScope {
 
  private:
   friend void* allocate(std::size_t size, std::size_t align);
-  friend void* reallocate(void* block, std::size_t old_size, std::size_t new_size,
-                          std::size_t align);
+  friend void* reallocate(void* block, std::size_t capacity, std::size_t used,
+                          std::size_t new_capacity, std::size_t align);
 
   struct Chunk;
-  void* allocate_in_new_chunk(std::size_t size, std::size_t align);
+  void* allocate_in_new_chunk(std::size_t size);
+  void* allocate_own_chunk(std::size_t size);
+  void* reallocate_own_chunk(void* block, std::size_t used, std::size_t new_capacity);
+  void link(Chunk* chunk);
+  void unlink(Chunk* chunk);
 
   ArenaScope* outer_;
   Chunk* chunks_ = nullptr;
@@ -44,16 +57,21 @@ class ArenaScope {
   char* end_ = nullptr;
   // The start of the last block handed out, which can grow in place.
   char* last_ = nullptr;
+  // The size of the chunk that next_ and end_ are in.
+  std::size_t chunk_size_ = 0;
   std::size_t allocated_ = 0;
 };
 
 // `size` bytes aligned to `align` (a power of two, at most that of
 // std::max_align_t) from the current arena; never null.
 void* allocate(std::size_t size, std::size_t align);
-// `block` (of `old_size` bytes, from allocate) with room for `new_size`:
-// the same block when it was the last one handed out and the chunk has
-// room, otherwise a new block holding a copy of the old one's bytes.
-void* reallocate(void* block, std::size_t old_size, std::size_t new_size, std::size_t align);
+// `block`, allocated (or last reallocated) with `capacity` bytes of which
+// the first `used` matter, with room for `new_capacity`: the same block
+// when it can grow where it is, otherwise one that holds a copy of the
+// `used` bytes. A large block has a heap block of its own, which grows as
+// the C library's realloc grows it (moving pages, not copying them).
+void* reallocate(void* block, std::size_t capacity, std::size_t used, std::size_t new_capacity,
+                 std::size_t align);
 
 // Room for `count` values of type T.
 template <class T>

@@ -29,7 +29,8 @@ void String::grow(std::size_t capacity) {
   check(capacity < (std::size_t{1} << 31), "String too large");
   // With room for the terminating NUL.
   const std::size_t used = data_ == nullptr ? 0 : size_ + 1;
-  data_ = static_cast<char*>(reallocate(data_, used, capacity + 1, 1));
+  const std::size_t held = data_ == nullptr ? 0 : capacity_ + 1;
+  data_ = static_cast<char*>(reallocate(data_, held, used, capacity + 1, 1));
   capacity_ = static_cast<std::uint32_t>(capacity);
 }
 

@@ -155,8 +155,8 @@ class Vec {
     // The size of an item, which may well be a pointer (Vec<const Node*>).
     constexpr std::size_t item = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
     check(capacity < (std::size_t{1} << 31) / item, "Vec too large");
-    data_ = static_cast<T*>(
-        reallocate(static_cast<void*>(data_), size_ * item, capacity * item, alignof(T)));
+    data_ = static_cast<T*>(reallocate(static_cast<void*>(data_), capacity_ * item, size_ * item,
+                                       capacity * item, alignof(T)));
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 

@@ -45,10 +45,10 @@ TEST(Arena, BlocksAreAlignedAndApart) {
 TEST(Arena, TheLastBlockGrowsInPlaceAndAMovedOneKeepsItsBytes) {
   char* block = static_cast<char*>(allocate(8, 1));
   std::memcpy(block, "12345678", 8);
-  char* grown = static_cast<char*>(reallocate(block, 8, 64, 1));
+  char* grown = static_cast<char*>(reallocate(block, 8, 8, 64, 1));
   EXPECT_EQ(std::memcmp(grown, "12345678", 8), 0);
   (void)allocate(1, 1);
-  char* moved = static_cast<char*>(reallocate(grown, 64, 128, 1));
+  char* moved = static_cast<char*>(reallocate(grown, 64, 8, 128, 1));
   EXPECT_NE(moved, grown);
   EXPECT_EQ(std::memcmp(moved, "12345678", 8), 0);
 
@@ -75,6 +75,25 @@ TEST(Arena, AnInnerScopeTakesItsBlocksAndGivesTheOuterOneBack) {
   ASSERT_EQ(outer.size(), 4u);
   EXPECT_EQ(outer[0] + outer[3], 5);
   EXPECT_GT(outer_arena.allocated(), before);
+}
+
+TEST(Arena, ALargeArrayOfAnOuterScopeGrowsInThatScope) {
+  // A large array is a heap block of its own, which stays with the scope it
+  // came from however it grows: the inner scope's end leaves it alone.
+  const ArenaScope outer_arena;
+  Vec<std::uint32_t> large;
+  for (std::uint32_t i = 0; i < 20000; ++i)
+    large.push_back(i);
+  {
+    const ArenaScope inner;
+    for (std::uint32_t i = 20000; i < 200000; ++i)
+      large.push_back(i);
+    EXPECT_EQ(inner.allocated(), 0u);
+  }
+  large.push_back(200000);
+  for (std::uint32_t i = 0; i <= 200000; ++i)
+    ASSERT_EQ(large[i], i);
+  EXPECT_GE(outer_arena.allocated(), 200001 * sizeof(std::uint32_t));
 }
 
 TEST(Fault, JumpsBackToTheInnermostCatchWithItsMessage) {

@@ -37,6 +37,7 @@
 #include "token/source_map.h"
 #include "token/text.h"
 #include "token/token_tree.h"
+#include "tools/allocator.h"
 #include "tools/extents.h"
 #include "tools/read_file.h"
 
@@ -270,6 +271,7 @@ void check_file(const std::string& path, bool bench, bool verbose, Totals& total
 }  // namespace
 
 int main(int argc, char** argv) {
+  moorage::tools::keep_freed_memory();
   bool bench = false;
   bool verbose = false;
   std::vector<std::string> dirs;

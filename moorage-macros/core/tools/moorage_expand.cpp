@@ -34,6 +34,7 @@
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/text.h"
+#include "tools/allocator.h"
 #include "tools/compiler.h"
 #include "tools/read_file.h"
 
@@ -110,6 +111,7 @@ void expand_item(Node& item, TokenStream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  moorage::tools::keep_freed_memory();
   int rounds = 0;
   if (argc == 4 && std::strcmp(argv[1], "--bench") == 0) {
     rounds = std::atoi(argv[2]);
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
       items = 0;
       const auto start = std::chrono::steady_clock::now();
       for (Node& child : copy.children()) {
+        // An arena per item, as the compiler's calls each have one.
+        const moorage::ArenaScope item_arena;
         TokenStream out;
         expand_item(child, out);
         ++items;
