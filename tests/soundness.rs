@@ -185,7 +185,7 @@ fn raw_pointers_to_trait_objects_keep_their_lifetime() {
 }
 
 /// An unsized pinned last field together with lifetime parameters: the
-/// `Unpin` witness must keep the unsized member last.
+/// tuple of pinned field types in the `Unpin` bound must keep it last.
 #[moorage]
 struct Unsized<'a, 'b, T: ?Sized> {
     name: &'a str,

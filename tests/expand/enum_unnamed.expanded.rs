@@ -23,7 +23,9 @@ enum Enum<T> {
     clippy::restriction
 )]
 const _: () = {
-    impl<T> Enum<T> {}
+    const _: () = {
+        impl<T> Enum<T> {}
+    };
     #[doc(hidden)]
     impl<'pin, T> ::core::marker::Unpin for Enum<T> where
         ::core::marker::PhantomData<(&'pin (), ::core::marker::PhantomPinned)>:
@@ -38,7 +40,9 @@ const _: () = {
     {
         const __MOORAGE_GENUINE: () = ();
     }
-    trait EnumMustNotImplDrop {}
-    impl<T: ::core::ops::Drop> EnumMustNotImplDrop for T {}
-    impl<T> EnumMustNotImplDrop for Enum<T> {}
+    const _: () = {
+        trait EnumMustNotImplDrop: ::core::borrow::Borrow<Self> {}
+        impl<T: ?::core::marker::Sized + ::core::ops::Drop> EnumMustNotImplDrop for T {}
+        impl<T> EnumMustNotImplDrop for Enum<T> {}
+    };
 };

@@ -30,153 +30,154 @@ where
     clippy::restriction
 )]
 const _: () = {
-    pub(crate) struct __GenericProjection<
-        'pin_,
-        'pin,
-        'a,
-        T: Clone + 'a,
-        const N: usize = 3,
-        U = (),
-    >
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-        r#Generic<'pin, 'a, T, N, U>: 'pin_,
-    {
-        pub r#type: ::core::pin::Pin<&'pin_ mut ::moorage::__private::Same<[T; N]>>,
-        pub(crate) borrowed: &'pin_ mut (&'a U),
-        next: &'pin_ mut (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
-        dynamic: &'pin_ mut (Box<dyn Fn(&'pin u8) + Send>),
-    }
-    pub(crate) struct __GenericProjectionRef<
-        'pin_,
-        'pin,
-        'a,
-        T: Clone + 'a,
-        const N: usize = 3,
-        U = (),
-    >
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-        r#Generic<'pin, 'a, T, N, U>: 'pin_,
-    {
-        pub r#type: ::core::pin::Pin<&'pin_ ::moorage::__private::Same<[T; N]>>,
-        pub(crate) borrowed: &'pin_ (&'a U),
-        next: &'pin_ (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
-        dynamic: &'pin_ (Box<dyn Fn(&'pin u8) + Send>),
-    }
-    pub(crate) struct __GenericProjectionOwned<'pin, 'a, T: Clone + 'a, const N: usize = 3, U = ()>
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-    {
-        pub r#type: ::core::marker::PhantomData<[T; N]>,
-        pub(crate) borrowed: &'a U,
-        next: Option<Box<r#Generic<'pin, 'a, T, N, U>>>,
-        dynamic: Box<dyn Fn(&'pin u8) + Send>,
-    }
-    impl<'pin, 'a, T: Clone + 'a, const N: usize, U> r#Generic<'pin, 'a, T, N, U>
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-    {
-        #[inline]
-        pub(crate) fn project<'pin_>(
-            self: ::core::pin::Pin<&'pin_ mut Self>,
-        ) -> __GenericProjection<'pin_, 'pin, 'a, T, N, U> {
-            unsafe {
-                let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
-                __GenericProjection {
-                    r#type: ::core::pin::Pin::new_unchecked(&mut __moorage_this.r#type),
-                    borrowed: &mut __moorage_this.borrowed,
-                    next: &mut __moorage_this.next,
-                    dynamic: &mut __moorage_this.dynamic,
-                }
-            }
+    const _: () = {
+        pub(crate) struct __GenericProjection<
+            'pin_,
+            'pin,
+            'a,
+            T: Clone + 'a,
+            const N: usize = 3,
+            U = (),
+        >
+        where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+            r#Generic<'pin, 'a, T, N, U>: 'pin_,
+        {
+            pub r#type: ::core::pin::Pin<&'pin_ mut ::moorage::__private::Same<[T; N]>>,
+            pub(crate) borrowed: &'pin_ mut (&'a U),
+            next: &'pin_ mut (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
+            dynamic: &'pin_ mut (Box<dyn Fn(&'pin u8) + Send>),
         }
-        #[inline]
-        pub(crate) fn project_ref<'pin_>(
-            self: ::core::pin::Pin<&'pin_ Self>,
-        ) -> __GenericProjectionRef<'pin_, 'pin, 'a, T, N, U> {
-            unsafe {
-                let __moorage_this = ::core::pin::Pin::get_ref(self);
-                __GenericProjectionRef {
-                    r#type: ::core::pin::Pin::new_unchecked(&__moorage_this.r#type),
-                    borrowed: &__moorage_this.borrowed,
-                    next: &__moorage_this.next,
-                    dynamic: &__moorage_this.dynamic,
-                }
-            }
+        pub(crate) struct __GenericProjectionRef<
+            'pin_,
+            'pin,
+            'a,
+            T: Clone + 'a,
+            const N: usize = 3,
+            U = (),
+        >
+        where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+            r#Generic<'pin, 'a, T, N, U>: 'pin_,
+        {
+            pub r#type: ::core::pin::Pin<&'pin_ ::moorage::__private::Same<[T; N]>>,
+            pub(crate) borrowed: &'pin_ (&'a U),
+            next: &'pin_ (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
+            dynamic: &'pin_ (Box<dyn Fn(&'pin u8) + Send>),
         }
-        #[inline]
-        pub(crate) fn project_replace(
-            self: ::core::pin::Pin<&mut Self>,
-            __moorage_replacement: Self,
-        ) -> __GenericProjectionOwned<'pin, 'a, T, N, U> {
-            struct __moorage_Overwrite<T>(*mut T, ::core::mem::ManuallyDrop<T>);
-            impl<T> ::core::ops::Drop for __moorage_Overwrite<T> {
-                fn drop(&mut self) {
-                    unsafe {
-                        ::core::ptr::write(self.0, ::core::mem::ManuallyDrop::take(&mut self.1));
+        pub(crate) struct __GenericProjectionOwned<
+            'pin,
+            'a,
+            T: Clone + 'a,
+            const N: usize = 3,
+            U = (),
+        >
+        where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+        {
+            pub r#type: ::core::marker::PhantomData<[T; N]>,
+            pub(crate) borrowed: &'a U,
+            next: Option<Box<r#Generic<'pin, 'a, T, N, U>>>,
+            dynamic: Box<dyn Fn(&'pin u8) + Send>,
+        }
+        impl<'pin, 'a, T: Clone + 'a, const N: usize, U> r#Generic<'pin, 'a, T, N, U>
+        where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+        {
+            #[inline]
+            pub(crate) fn project<'pin_>(
+                self: ::core::pin::Pin<&'pin_ mut Self>,
+            ) -> __GenericProjection<'pin_, 'pin, 'a, T, N, U> {
+                unsafe {
+                    let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
+                    __GenericProjection {
+                        r#type: ::core::pin::Pin::new_unchecked(&mut __moorage_this.r#type),
+                        borrowed: &mut __moorage_this.borrowed,
+                        next: &mut __moorage_this.next,
+                        dynamic: &mut __moorage_this.dynamic,
                     }
                 }
             }
-            struct __moorage_DropInPlace<T: ?::core::marker::Sized>(*mut T);
-            impl<T: ?::core::marker::Sized> ::core::ops::Drop for __moorage_DropInPlace<T> {
-                fn drop(&mut self) {
-                    unsafe {
-                        ::core::ptr::drop_in_place(self.0);
+            #[inline]
+            pub(crate) fn project_ref<'pin_>(
+                self: ::core::pin::Pin<&'pin_ Self>,
+            ) -> __GenericProjectionRef<'pin_, 'pin, 'a, T, N, U> {
+                unsafe {
+                    let __moorage_this = ::core::pin::Pin::get_ref(self);
+                    __GenericProjectionRef {
+                        r#type: ::core::pin::Pin::new_unchecked(&__moorage_this.r#type),
+                        borrowed: &__moorage_this.borrowed,
+                        next: &__moorage_this.next,
+                        dynamic: &__moorage_this.dynamic,
                     }
                 }
             }
-            unsafe {
-                let __moorage_this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);
-                let __moorage_guard = __moorage_Overwrite(
-                    __moorage_this,
-                    ::core::mem::ManuallyDrop::new(__moorage_replacement),
-                );
-                let __moorage_result = __GenericProjectionOwned {
-                    r#type: ::core::marker::PhantomData,
-                    borrowed: ::core::ptr::read(&mut (*__moorage_this).borrowed),
-                    next: ::core::ptr::read(&mut (*__moorage_this).next),
-                    dynamic: ::core::ptr::read(&mut (*__moorage_this).dynamic),
-                };
-                {
-                    let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).r#type);
+            #[inline]
+            pub(crate) fn project_replace(
+                self: ::core::pin::Pin<&mut Self>,
+                __moorage_replacement: Self,
+            ) -> __GenericProjectionOwned<'pin, 'a, T, N, U> {
+                struct __moorage_Overwrite<T>(*mut T, ::core::mem::ManuallyDrop<T>);
+                impl<T> ::core::ops::Drop for __moorage_Overwrite<T> {
+                    fn drop(&mut self) {
+                        unsafe {
+                            ::core::ptr::write(
+                                self.0,
+                                ::core::mem::ManuallyDrop::take(&mut self.1),
+                            );
+                        }
+                    }
                 }
-                __moorage_result
+                struct __moorage_DropInPlace<T: ?::core::marker::Sized>(*mut T);
+                impl<T: ?::core::marker::Sized> ::core::ops::Drop for __moorage_DropInPlace<T> {
+                    fn drop(&mut self) {
+                        unsafe {
+                            ::core::ptr::drop_in_place(self.0);
+                        }
+                    }
+                }
+                unsafe {
+                    let __moorage_this: *mut Self = ::core::pin::Pin::get_unchecked_mut(self);
+                    let __moorage_guard = __moorage_Overwrite(
+                        __moorage_this,
+                        ::core::mem::ManuallyDrop::new(__moorage_replacement),
+                    );
+                    let __moorage_result = __GenericProjectionOwned {
+                        r#type: ::core::marker::PhantomData,
+                        borrowed: ::core::ptr::read(&mut (*__moorage_this).borrowed),
+                        next: ::core::ptr::read(&mut (*__moorage_this).next),
+                        dynamic: ::core::ptr::read(&mut (*__moorage_this).dynamic),
+                    };
+                    {
+                        let __moorage_guard = __moorage_DropInPlace(&mut (*__moorage_this).r#type);
+                    }
+                    __moorage_result
+                }
             }
         }
-    }
-    #[forbid(unaligned_references)]
-    fn __assert_not_repr_packed<'pin, 'a, T: Clone + 'a, const N: usize, U>(
-        __moorage_this: &r#Generic<'pin, 'a, T, N, U>,
-    ) where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-    {
-        let _ = &__moorage_this.r#type;
-        let _ = &__moorage_this.borrowed;
-        let _ = &__moorage_this.next;
-        let _ = &__moorage_this.dynamic;
-    }
-    pub struct __Generic<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize = 3, U = ()>
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-    {
-        __moorage_use_generics: ::core::marker::PhantomData<(&'pin_ (), *const T, *const U)>,
-        __lifetime0: &'pin (),
-        __lifetime1: &'a (),
-        __field0: [T; N],
-    }
+        #[forbid(unaligned_references)]
+        fn __assert_not_repr_packed<'pin, 'a, T: Clone + 'a, const N: usize, U>(
+            __moorage_this: &r#Generic<'pin, 'a, T, N, U>,
+        ) where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+        {
+            let _ = &__moorage_this.r#type;
+            let _ = &__moorage_this.borrowed;
+            let _ = &__moorage_this.next;
+            let _ = &__moorage_this.dynamic;
+        }
+    };
     impl<'pin_, 'pin, 'a, T: Clone + 'a, const N: usize, U> ::core::marker::Unpin
         for r#Generic<'pin, 'a, T, N, U>
     where
         U: Default,
         for<'b> &'b T: IntoIterator,
-        ::core::marker::PhantomData<__Generic<'pin_, 'pin, 'a, T, N, U>>: ::core::marker::Unpin,
+        ::core::marker::PhantomData<(&'pin_ (), [T; N])>: ::core::marker::Unpin,
     {
     }
     #[doc(hidden)]
@@ -185,17 +186,19 @@ const _: () = {
     where
         U: Default,
         for<'b> &'b T: IntoIterator,
-        ::core::marker::PhantomData<__Generic<'pin_, 'pin, 'a, T, N, U>>: ::core::marker::Unpin,
+        ::core::marker::PhantomData<(&'pin_ (), [T; N])>: ::core::marker::Unpin,
     {
         const __MOORAGE_GENUINE: () = ();
     }
-    trait GenericMustNotImplDrop {}
-    impl<T: ::core::ops::Drop> GenericMustNotImplDrop for T {}
-    impl<'pin, 'a, T: Clone + 'a, const N: usize, U> GenericMustNotImplDrop
-        for r#Generic<'pin, 'a, T, N, U>
-    where
-        U: Default,
-        for<'b> &'b T: IntoIterator,
-    {
-    }
+    const _: () = {
+        trait GenericMustNotImplDrop: ::core::borrow::Borrow<Self> {}
+        impl<T: ?::core::marker::Sized + ::core::ops::Drop> GenericMustNotImplDrop for T {}
+        impl<'pin, 'a, T: Clone + 'a, const N: usize, U> GenericMustNotImplDrop
+            for r#Generic<'pin, 'a, T, N, U>
+        where
+            U: Default,
+            for<'b> &'b T: IntoIterator,
+        {
+        }
+    };
 };

@@ -26,72 +26,67 @@ where
     clippy::restriction
 )]
 const _: () = {
-    pub(crate) struct __FooProjection<'pin, T>
-    where
-        T: Clone,
-        Foo<T>: 'pin,
-    {
-        field: ::core::pin::Pin<&'pin mut (T)>,
-    }
-    pub(crate) struct __FooProjectionRef<'pin, T>
-    where
-        T: Clone,
-        Foo<T>: 'pin,
-    {
-        field: ::core::pin::Pin<&'pin (T)>,
-    }
-    impl<T> Foo<T>
-    where
-        T: Clone,
-    {
-        #[inline]
-        pub(crate) fn project<'pin>(
-            self: ::core::pin::Pin<&'pin mut Self>,
-        ) -> __FooProjection<'pin, T> {
-            unsafe {
-                let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
-                __FooProjection {
-                    field: ::core::pin::Pin::new_unchecked(&mut __moorage_this.field),
+    const _: () = {
+        pub(crate) struct __FooProjection<'pin, T>
+        where
+            T: Clone,
+            Foo<T>: 'pin,
+        {
+            field: ::core::pin::Pin<&'pin mut (T)>,
+        }
+        pub(crate) struct __FooProjectionRef<'pin, T>
+        where
+            T: Clone,
+            Foo<T>: 'pin,
+        {
+            field: ::core::pin::Pin<&'pin (T)>,
+        }
+        impl<T> Foo<T>
+        where
+            T: Clone,
+        {
+            #[inline]
+            pub(crate) fn project<'pin>(
+                self: ::core::pin::Pin<&'pin mut Self>,
+            ) -> __FooProjection<'pin, T> {
+                unsafe {
+                    let __moorage_this = ::core::pin::Pin::get_unchecked_mut(self);
+                    __FooProjection {
+                        field: ::core::pin::Pin::new_unchecked(&mut __moorage_this.field),
+                    }
+                }
+            }
+            #[inline]
+            pub(crate) fn project_ref<'pin>(
+                self: ::core::pin::Pin<&'pin Self>,
+            ) -> __FooProjectionRef<'pin, T> {
+                unsafe {
+                    let __moorage_this = ::core::pin::Pin::get_ref(self);
+                    __FooProjectionRef {
+                        field: ::core::pin::Pin::new_unchecked(&__moorage_this.field),
+                    }
                 }
             }
         }
-        #[inline]
-        pub(crate) fn project_ref<'pin>(
-            self: ::core::pin::Pin<&'pin Self>,
-        ) -> __FooProjectionRef<'pin, T> {
-            unsafe {
-                let __moorage_this = ::core::pin::Pin::get_ref(self);
-                __FooProjectionRef {
-                    field: ::core::pin::Pin::new_unchecked(&__moorage_this.field),
-                }
-            }
+        #[forbid(unaligned_references)]
+        fn __assert_not_repr_packed<T>(__moorage_this: &Foo<T>)
+        where
+            T: Clone,
+        {
+            let _ = &__moorage_this.field;
         }
-    }
-    #[forbid(unaligned_references)]
-    fn __assert_not_repr_packed<T>(__moorage_this: &Foo<T>)
-    where
-        T: Clone,
-    {
-        let _ = &__moorage_this.field;
-    }
-    pub struct __Foo<'pin, T>
-    where
-        T: Clone,
-    {
-        __moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T)>,
-        __field0: T,
-    }
+    };
     impl<'pin, T> ::core::marker::Unpin for Foo<T>
     where
         T: Clone,
-        ::core::marker::PhantomData<__Foo<'pin, T>>: ::core::marker::Unpin,
+        ::core::marker::PhantomData<(&'pin (), T)>: ::core::marker::Unpin,
     {
     }
     #[doc(hidden)]
     unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Foo<T>
     where
         T: Clone,
-        ::core::marker::PhantomData<__Foo<'pin, T>>: ::core::marker::Unpin,
+        ::core::marker::PhantomData<(&'pin (), T)>: ::core::marker::Unpin,
     {
         const __MOORAGE_GENUINE: () = ();
     }

@@ -41,11 +41,18 @@ constexpr Str allowed_lints =
 TEST(Derive, OutputAssemblyAndLintLists) {
   // Nothing named: the output is the wrapper constant alone, under one list
   // of allowances. No item in it names the runtime through an alias; every
-  // path is absolute.
+  // path is absolute. The wrapper declares no name: the Unpin impls stand
+  // in it, and the projection and the drop ban each in a block of their
+  // own, so that the user's tokens the impls repeat cannot name a
+  // generated item.
   const Expansion plain = expand_moorage("", "struct S { a: u8 }");
-  EXPECT_TRUE(starts_with(plain, String(allowed_lints) + "const _: () = { struct __SProjection"))
+  EXPECT_TRUE(starts_with(plain, String(allowed_lints) + "const _: () = { const _: () = { struct "
+                                                         "__SProjection"))
       << plain.text();
-  EXPECT_TRUE(plain.text().view().ends_with("}};")) << plain.text();
+  expect_contains(plain, {"let _ = &__moorage_this.a; } }; impl<'pin> ::core::marker::Unpin for S",
+                          "const _: () = { trait SMustNotImplDrop"});
+  EXPECT_TRUE(plain.text().view().ends_with("implSMustNotImplDropforS{}};};"))
+      << plain.text();
   expect_lacks(plain, {"extern crate", "_moorage::", "#[allow(dead_code)]"});
 
   // A named type comes first, with the list of its own.
@@ -91,11 +98,11 @@ TEST(Derive, StructProjections) {
   // `Self` in a field type names the type.
   expect_contains(expand_moorage("", "struct List<T> { #[pin] next: Option<Box<Self>> }"),
                   {"next: ::core::pin::Pin<&'pin mut (Option<Box<List<T>>>)>,",
-                   "__field0: Option<Box<List<T>>>,"});
+                   "::core::marker::PhantomData<(&'pin (), Option<Box<List<T>>>)>: "});
   // Raw type names give plain generated names.
   expect_contains(expand_moorage("", "struct r#Foo { a: u8 }"),
-                  {"struct __FooProjection<'pin> where r#Foo: 'pin", "struct __Foo<'pin>",
-                   "trait FooMustNotImplDrop {}", "impl FooMustNotImplDrop for r#Foo {}"});
+                  {"struct __FooProjection<'pin> where r#Foo: 'pin", "trait FooMustNotImplDrop",
+                   "impl FooMustNotImplDrop for r#Foo {}"});
 }
 
 TEST(Derive, GeneratedNamesAreNoNamesOfTheInput) {
@@ -107,9 +114,11 @@ TEST(Derive, GeneratedNamesAreNoNamesOfTheInput) {
   expect_contains(
       expand_moorage("", "struct S<__SProjection> { a: __SProjectionRef, b: __S<__SProjection> }"),
       {"struct __SProjection_<'pin, __SProjection>", "struct __SProjectionRef_<'pin,",
-       "-> __SProjection_<'pin, __SProjection>", "struct __S_<'pin, __SProjection>"});
+       "-> __SProjection_<'pin, __SProjection>"});
   expect_contains(expand_moorage("project = __S", "struct S { #[pin] a: SMustNotImplDrop }"),
-                  {"struct __S<'pin>", "struct __S_<'pin>", "trait SMustNotImplDrop_ {}"});
+                  {"struct __S<'pin>", "trait SMustNotImplDrop_:"});
+  expect_contains(expand_moorage("UnsafeUnpin, project = __S", "struct S { #[pin] a: u8 }"),
+                  {"struct __S<'pin>", "struct __S_;"});
   expect_contains(
       expand_moorage("project_replace", "struct S<const __moorage_this: usize> { a: [u8; N] }"),
       {"let __moorage__this: *mut Self", "struct __moorage__Overwrite<T>",
@@ -157,12 +166,12 @@ TEST(Derive, FieldTypesKeepTheirMeaningBehindTheProjectionsReferences) {
                                       : String("g: &'pin mut ") + c.behind + ",";
       const String ref_field = pinned ? String("g: ::core::pin::Pin<&'pin ") + c.behind + ">,"
                                       : String("g: &'pin ") + c.behind + ",";
-      // The owned projection and the `Unpin` witness hold the type as it is.
+      // The owned projection and the `Unpin` bound hold the type as it is.
       const String owned = pinned ? String("g: ::core::marker::PhantomData<") + c.ty + ">,"
                                   : String("g: ") + c.ty + ",";
       expect_contains(e, {mut_field, ref_field});
       if (sized) expect_contains(e, {owned});
-      if (pinned) expect_contains(e, {String("__field0: ") + c.ty + ","});
+      if (pinned) expect_contains(e, {String("PhantomData<(&'pin (), ") + c.ty + ")>:"});
     }
   }
 }
@@ -173,8 +182,8 @@ TEST(Derive, TheLifetimeAvoidsTheUsersLifetimes) {
       {"struct __SProjection<'pin_, 'pin, T> where S<'pin, T>: 'pin_ { a: &'pin_ mut (&'pin T), }",
        "fn project<'pin_>(self: ::core::pin::Pin<&'pin_ mut Self>) -> "
        "__SProjection<'pin_, 'pin, T>",
-       "struct __S<'pin_, 'pin, T> { __moorage_use_generics: "
-       "::core::marker::PhantomData<(&'pin_ (), *const T)>, __lifetime0: &'pin (), }"});
+       "impl<'pin_, 'pin, T> ::core::marker::Unpin for S<'pin, T> where "
+       "::core::marker::PhantomData<(&'pin_ ())>: ::core::marker::Unpin {}"});
   // A binder in a field's type would be shadowed by the projection's own
   // lifetime, which is an error.
   expect_contains(expand_moorage("", "struct S { f: for<'pin> fn(&'pin u8) }"),
@@ -185,7 +194,7 @@ TEST(Derive, TheLifetimeAvoidsTheUsersLifetimes) {
 TEST(Derive, EnumProjections) {
   // Without names: no projection enum and no methods.
   const Expansion unnamed = expand_moorage("", "enum E<T> { A(#[pin] T, u8), B }");
-  expect_contains(unnamed, {"impl<T> E<T> { }", "__field0: T,"});
+  expect_contains(unnamed, {"impl<T> E<T> { }", "PhantomData<(&'pin (), T)>:"});
   expect_lacks(unnamed, {"Projection", "fn project"});
   // A variant's fields bind by position, from a prefix of their own.
   expect_contains(
@@ -210,9 +219,9 @@ TEST(Derive, EnumProjections) {
        "Self::A { a: __moorage_0, b: __moorage_1, } => { let __moorage_result = O::A { a: "
        "::core::marker::PhantomData, b: ::core::ptr::read(__moorage_1), }; { let "
        "__moorage_guard = __moorage_DropInPlace(__moorage_0); } __moorage_result }"});
-  // Fields of all variants are numbered in one sequence.
+  // The pinned fields of all variants decide together.
   expect_contains(expand_moorage("", "enum E { A(#[pin] u8), B { #[pin] b: u16, #[pin] c: u32 } }"),
-                  {"__field0: u8, __field1: u16, __field2: u32, }"});
+                  {"PhantomData<(&'pin (), u8, u16, u32)>: ::core::marker::Unpin"});
   expect_contains(expand_moorage("project = P", "pub enum E { A(u8) }"),
                   {"pub(crate) enum P<'pin>"});
 }
@@ -267,27 +276,22 @@ TEST(Derive, OwnedProjectionAndReplacement) {
 }
 
 TEST(Derive, UnpinImplementations) {
-  // Every bound names the core library's items and the witness alone, and
-  // every impl of the runtime's trait defines its hidden constant.
+  // Every bound names the core library's items and the pinned fields' own
+  // types alone, and every impl of the runtime's trait defines its hidden
+  // constant.
   expect_contains(
       expand_moorage("", "pub struct Foo<'a, T: Clone, U> { #[pin] a: T, b: &'a U }"),
-      {"pub struct __Foo<'pin, 'a, T: Clone, U> {"
-       "__moorage_use_generics: ::core::marker::PhantomData<(&'pin (), *const T, *const U)>,"
-       "__lifetime0: &'a (), __field0: T, }"
-       "impl<'pin, 'a, T: Clone, U> ::core::marker::Unpin for Foo<'a, T, U> where "
-       "::core::marker::PhantomData<__Foo<'pin, 'a, T, U>>: ::core::marker::Unpin {}"
+      {"impl<'pin, 'a, T: Clone, U> ::core::marker::Unpin for Foo<'a, T, U> where "
+       "::core::marker::PhantomData<(&'pin (), T)>: ::core::marker::Unpin {}"
        "#[doc(hidden)] unsafe impl<'pin, 'a, T: Clone, U> ::moorage::UnsafeUnpin for "
-       "Foo<'a, T, U> where ::core::marker::PhantomData<__Foo<'pin, 'a, T, U>>: "
+       "Foo<'a, T, U> where ::core::marker::PhantomData<(&'pin (), T)>: "
        "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
-  expect_contains(
-      expand_moorage("", "struct Foo { a: u8 }"),
-      {"struct __Foo<'pin> { __moorage_use_generics: ::core::marker::PhantomData<(&'pin ())>, }",
-       "impl<'pin> ::core::marker::Unpin for Foo where ::core::marker::PhantomData<__Foo<'pin>>: "
-       "::core::marker::Unpin {}"});
+  expect_contains(expand_moorage("", "struct Foo { a: u8 }"),
+                  {"impl<'pin> ::core::marker::Unpin for Foo where "
+                   "::core::marker::PhantomData<(&'pin ())>: ::core::marker::Unpin {}"});
   expect_contains(
       expand_moorage("", "struct Foo<T, const N: usize> where T: Clone { #[pin] a: [T; N] }"),
-      {"struct __Foo<'pin, T, const N: usize> where T: Clone {",
-       "where T: Clone, ::core::marker::PhantomData<__Foo<'pin, T, N>>: ::core::marker::Unpin "
+      {"where T: Clone, ::core::marker::PhantomData<(&'pin (), [T; N])>: ::core::marker::Unpin "
        "{}"});
   // UnsafeUnpin: the user's own implementation decides; the one for a local
   // type beside it proves the trait is the runtime's.
@@ -295,9 +299,9 @@ TEST(Derive, UnpinImplementations) {
   expect_contains(unsafe_unpin,
                   {"impl<'pin, T> ::core::marker::Unpin for Foo<T> where "
                    "::core::marker::PhantomData<(&'pin (), Self)>: ::moorage::UnsafeUnpin {}"
-                   "struct __Foo; unsafe impl ::moorage::UnsafeUnpin for __Foo { const "
-                   "__MOORAGE_GENUINE: () = (); }"});
-  expect_lacks(unsafe_unpin, {"__moorage_use_generics"});
+                   "const _: () = { struct __Foo; unsafe impl ::moorage::UnsafeUnpin for __Foo "
+                   "{ const __MOORAGE_GENUINE: () = (); } };"});
+  expect_lacks(unsafe_unpin, {"(&'pin (), T)"});
   // !Unpin: a bound that never holds, and one that the 'pin parameter keeps
   // from being a global bound the compiler would reject.
   const Expansion not_unpin = expand_moorage("!Unpin", "struct Foo<T> { #[pin] a: T }");
@@ -308,16 +312,19 @@ TEST(Derive, UnpinImplementations) {
                    "#[doc(hidden)] unsafe impl<'pin, T> ::moorage::UnsafeUnpin for Foo<T> where "
                    "::core::marker::PhantomData<(&'pin (), ::core::marker::PhantomPinned)>: "
                    "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
-  expect_lacks(not_unpin, {"__moorage_use_generics"});
+  expect_lacks(not_unpin, {"(&'pin (), T)"});
 }
 
 TEST(Derive, DropImplementations) {
   // Without PinnedDrop, a `Drop` of the user's own conflicts with the
   // blanket implementation of the marker trait.
   const Expansion banned = expand_moorage("", "struct Foo<T: Copy> { a: T }");
-  expect_contains(banned, {"trait FooMustNotImplDrop {}"
-                           "impl<T: ::core::ops::Drop> FooMustNotImplDrop for T {}"
-                           "impl<T: Copy> FooMustNotImplDrop for Foo<T> {}"});
+  // The blanket impl covers unsized types; the supertrait that names `Self`
+  // keeps `dyn FooMustNotImplDrop` from being a type.
+  expect_contains(banned,
+                  {"const _: () = { trait FooMustNotImplDrop: ::core::borrow::Borrow<Self> {}"
+                   "impl<T: ?::core::marker::Sized + ::core::ops::Drop> FooMustNotImplDrop for T {}"
+                   "impl<T: Copy> FooMustNotImplDrop for Foo<T> {} };"});
   expect_lacks(banned, {"PinnedDrop"});
   // With it, the hook is called through the runtime trait a hook requires.
   const Expansion pinned_drop = expand_moorage("PinnedDrop", "struct Foo<T: Copy> { a: T }");
@@ -341,12 +348,14 @@ TEST(Derive, FragmentsInCopiedTypesKeepTheirGrouping) {
   const Case cases[] = {
       {"struct S { a: &'static $(dyn Debug + Sync) }",
        "a: &'pin mut (&'static (dyn Debug + Sync)),"},
-      {"struct S { #[pin] a: [u8; $(1 + 2) * Self::N] }", "__field0: [u8; (1 + 2) * S::N],"},
+      {"struct S { #[pin] a: [u8; $(1 + 2) * Self::N] }",
+       "PhantomData<(&'pin (), [u8; (1 + 2) * S::N])>:"},
       {"struct S<T = $(dyn A + B)> where $(&'static dyn A): Copy { a: T }",
        "struct __SProjection<'pin, T = $(dyn A + B)> where $(&'static dyn A): Copy,"},
       {"struct S<const N: usize = $(1 + 1)> { a: [u8; N] }",
        "struct __SProjection<'pin, const N: usize = { 1 + 1 }>"},
-      {"struct S<T: $(Fn() -> u8) + Send> { a: T }", "struct __S<'pin, T: (Fn() -> u8) + Send>"},
+      {"struct S<T: $(Fn() -> u8) + Send> { a: T }",
+       "impl<'pin, T: (Fn() -> u8) + Send> ::core::marker::Unpin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);

@@ -27,11 +27,21 @@ TokenStream allowed_lints() {
       ")]");
 }
 
+// The user's tokens that the generated items repeat (field types, bounds,
+// where clauses) are resolved where those items stand, and a macro call
+// among them may name anything there: a name it writes is not in the input,
+// so no choice of names can avoid it. So the items whose bounds decide what
+// is sound, the `Unpin` impls, stand in the wrapper itself, which declares
+// no name: their bounds mean what they mean in the user's item. Every
+// generated name stands in a block of its own beside them, with the items
+// that use it: the drop ban (drop.cpp) and the projection. In the
+// projection's block a field type that names a generated item is checked
+// against the user's field by the methods' bodies.
 TokenStream GenerateTokens::into_tokens(const Context& cx) && {
   const TokenStream unpin = make_unpin_impl(cx);
   const TokenStream drop = make_drop_impl(cx);
   TokenStream out = moorage::move(outer_);
-  quote::append(out, "#lints const _: () = { #inner #unpin #drop };",
+  quote::append(out, "#lints const _: () = { const _: () = { #inner }; #unpin #drop };",
                 {{"lints", allowed_lints()}, {"inner", inner_}, {"unpin", unpin}, {"drop", drop}});
   return out;
 }

@@ -43,11 +43,19 @@ TokenStream make_drop_impl(const Context& cx) {
         "}",
         *cx.pinned_drop, args);
   }
-  // A user `Drop` makes the two impls of the ban overlap.
+  // A user `Drop` makes the two impls of the ban overlap; the blanket impl
+  // covers unsized types too, which may implement `Drop` as well. The
+  // impls stand in a block of their own (assembly.cpp), where the user's
+  // bounds they repeat can name only the trait. So no type may be made of
+  // it (`dyn`, about which the overlap check could prove a bound false):
+  // the supertrait that names `Self` sees to that, and holds for every
+  // type. Nor has it an item a bound could read a value from.
   return quote::quote(
-      "trait #ban {}"
-      "impl<T: ::core::ops::Drop> #ban for T {}"
-      "impl #impl_generics #ban for #ident #ty_generics #where_clause {}",
+      "const _: () = {"
+      "  trait #ban: ::core::borrow::Borrow<Self> {}"
+      "  impl<T: ?::core::marker::Sized + ::core::ops::Drop> #ban for T {}"
+      "  impl #impl_generics #ban for #ident #ty_generics #where_clause {}"
+      "};",
       args);
 }
 

@@ -6,10 +6,8 @@
 namespace moorage::projection {
 
 using syntax::Node;
-using syntax::NodeKind;
 using token::SpanId;
 using token::TokenStream;
-using token::TokenTree;
 
 namespace {
 
@@ -20,62 +18,33 @@ namespace {
 // `unsafe impl` (E0199).
 constexpr const char* unpin_genuine = "{ const __MOORAGE_GENUINE: () = (); }";
 
+// `Unpin` when every pinned field is, said of the fields' own types in the
+// impl's where clause. The types are the user's tokens, resolved where the
+// impl stands; it stands in a block that declares nothing (assembly.cpp),
+// so they mean there what they mean in the user's item, and `Self` is the
+// user's type in both. Bounds that name private types are accepted in a
+// trait impl by every supported compiler. Through `PhantomData`, a foreign
+// type: the compiler's overlap check cannot reason about its `Unpin`, so
+// every hand-written `impl Unpin for Foo<X>` conflicts. The projection
+// lifetime keeps the bound from being judged on its own: one that names no
+// parameter and fails would be an error, not an impl that never applies.
+// The pinned fields come in order, so an unsized last field is last.
 TokenStream unpin_conditional(const Context& cx) {
   const UserType& user = cx.user_type;
-  const TokenTree& witness = cx.names.witness;
-  const TokenStream proj_ty_generics = syntax::type_generics(cx.projected.generics);
-  // Through `PhantomData`: the compiler's overlap check can reason about
-  // the `Unpin` of a local type (the witness) and would then accept a
-  // hand-written `impl Unpin for Foo<X>` for an `X` it proves the generated
-  // impl does not cover; it cannot reason through a foreign type, so every
-  // hand-written impl conflicts.
+  TokenStream field_types;
+  for (const Node* ty : cx.pinned_fields)
+    quote::append(field_types, ", #ty", {{"ty", *ty}});
   const TokenStream full_where = syntax::where_with(
       *user.where_clause,
-      quote::quote("::core::marker::PhantomData<#witness #proj_ty_generics>: "
+      quote::quote("::core::marker::PhantomData<(&#lifetime () #field_types)>: "
                    "::core::marker::Unpin",
-                   {{"witness", witness}, {"proj_ty_generics", proj_ty_generics}}));
-
-  // Every type parameter behind a raw pointer, which is always `Unpin`:
-  // the witness must use them all, and only the pinned fields may decide.
-  TokenStream phantoms;
-  TokenStream lifetime_members;
-  std::size_t lifetimes = 0;
-  for (const Node* param : syntax::generic_params(*user.generics)) {
-    const TokenStream name = syntax::param_name(*param);
-    if (param->is(NodeKind::TypeParam)) {
-      quote::append(phantoms, ", *const #t", {{"t", name}});
-    } else if (param->is(NodeKind::LifetimeParam)) {
-      quote::append(lifetime_members, "#member: &#lt (),",
-                    {{"member", quote::format_ident("__lifetime{}", lifetimes++)}, {"lt", name}});
-    }
-  }
-  TokenStream field_members;
-  for (std::size_t i = 0; i < cx.pinned_fields.size(); ++i) {
-    quote::append(field_members, "#member: #ty,",
-                  {{"member", quote::format_ident("__field{}", i)}, {"ty", *cx.pinned_fields[i]}});
-  }
-
-  // The pinned fields come last: the last one may be unsized. The witness
-  // has the user's visibility: a bound of a public impl may not name a
-  // private type on older compilers.
+                   {{"lifetime", cx.projected.lifetime}, {"field_types", field_types}}));
   return quote::quote(
-      "#user_vis struct #witness #proj_generics #where_clause {"
-      "  __moorage_use_generics: ::core::marker::PhantomData<(&#lifetime () #phantoms)>,"
-      "  #lifetime_members #field_members"
-      "}"
       "impl #proj_impl_generics ::core::marker::Unpin for #ident #ty_generics #full_where {}"
       "#[doc(hidden)]"
       "unsafe impl #proj_impl_generics #krate::UnsafeUnpin for #ident #ty_generics #full_where "
       "#genuine",
-      {{"user_vis", *user.vis},
-       {"witness", witness},
-       {"proj_generics", syntax::decl_generics(cx.projected.generics)},
-       {"where_clause", syntax::where_tokens(*user.where_clause)},
-       {"lifetime", cx.projected.lifetime},
-       {"phantoms", phantoms},
-       {"field_members", field_members},
-       {"lifetime_members", lifetime_members},
-       {"proj_impl_generics", syntax::impl_generics(cx.projected.generics)},
+      {{"proj_impl_generics", syntax::impl_generics(cx.projected.generics)},
        {"ident", user.ident},
        {"ty_generics", syntax::type_generics(*user.generics)},
        {"full_where", full_where},
@@ -122,11 +91,15 @@ TokenStream make_unpin_impl(const Context& cx) {
     // The user writes the `UnsafeUnpin` impl. The one for a local type
     // beside it proves the trait is the runtime's: a safe impostor would
     // let a plain `impl` make the type `Unpin`.
+    // It stands in a block of its own: the impl beside it repeats the
+    // user's bounds, which must not be able to name it (assembly.cpp).
     return quote::quote_spanned(
         "impl #unpin_impl_generics ::core::marker::Unpin for #ident #ty_generics "
         "#unpin_where {}"
-        "struct #witness;"
-        "#unsafe impl #krate::UnsafeUnpin for #witness #genuine",
+        "const _: () = {"
+        "  struct #witness;"
+        "  #unsafe impl #krate::UnsafeUnpin for #witness #genuine"
+        "};",
         span, args);
   }
   return quote::quote_spanned(
