@@ -51,8 +51,7 @@ TEST(Derive, OutputAssemblyAndLintLists) {
       << plain.text();
   expect_contains(plain, {"let _ = &__moorage_this.a; } }; impl<'pin> ::core::marker::Unpin for S",
                           "const _: () = { trait SMustNotImplDrop"});
-  EXPECT_TRUE(plain.text().view().ends_with("implSMustNotImplDropforS{}};};"))
-      << plain.text();
+  EXPECT_TRUE(plain.text().view().ends_with("implSMustNotImplDropforS{}};};")) << plain.text();
   expect_lacks(plain, {"extern crate", "_moorage::", "#[allow(dead_code)]"});
 
   // A named type comes first, with the list of its own.
@@ -279,13 +278,12 @@ TEST(Derive, UnpinImplementations) {
   // Every bound names the core library's items and the pinned fields' own
   // types alone, and every impl of the runtime's trait defines its hidden
   // constant.
-  expect_contains(
-      expand_moorage("", "pub struct Foo<'a, T: Clone, U> { #[pin] a: T, b: &'a U }"),
-      {"impl<'pin, 'a, T: Clone, U> ::core::marker::Unpin for Foo<'a, T, U> where "
-       "::core::marker::PhantomData<(&'pin (), T)>: ::core::marker::Unpin {}"
-       "#[doc(hidden)] unsafe impl<'pin, 'a, T: Clone, U> ::moorage::UnsafeUnpin for "
-       "Foo<'a, T, U> where ::core::marker::PhantomData<(&'pin (), T)>: "
-       "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
+  expect_contains(expand_moorage("", "pub struct Foo<'a, T: Clone, U> { #[pin] a: T, b: &'a U }"),
+                  {"impl<'pin, 'a, T: Clone, U> ::core::marker::Unpin for Foo<'a, T, U> where "
+                   "::core::marker::PhantomData<(&'pin (), T)>: ::core::marker::Unpin {}"
+                   "#[doc(hidden)] unsafe impl<'pin, 'a, T: Clone, U> ::moorage::UnsafeUnpin for "
+                   "Foo<'a, T, U> where ::core::marker::PhantomData<(&'pin (), T)>: "
+                   "::core::marker::Unpin { const __MOORAGE_GENUINE: () = (); }"});
   expect_contains(expand_moorage("", "struct Foo { a: u8 }"),
                   {"impl<'pin> ::core::marker::Unpin for Foo where "
                    "::core::marker::PhantomData<(&'pin ())>: ::core::marker::Unpin {}"});
