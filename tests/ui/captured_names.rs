@@ -111,3 +111,32 @@ pub struct Unsized {
 impl Drop for Unsized {
     fn drop(&mut self) {}
 }
+
+// A macro in a bound that writes `dyn` of the drop ban's name gets the
+// ban's trait, which no type may be made of: the user's bounds cannot
+// speak of it.
+pub trait Pair<U: ?Sized> {}
+pub trait BanTraitMustNotImplDrop {}
+impl<T> Pair<dyn BanTraitMustNotImplDrop> for T {}
+macro_rules! ban_name {
+    () => {
+        dyn BanTraitMustNotImplDrop
+    };
+}
+
+#[moorage]
+pub struct BanTrait<T>
+where
+    T: Pair<ban_name!()>,
+{
+    #[pin]
+    pinned: PhantomPinned,
+    plain: T,
+}
+
+impl<T> Drop for BanTrait<T>
+where
+    T: Pair<ban_name!()>,
+{
+    fn drop(&mut self) {}
+}
