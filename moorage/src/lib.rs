@@ -671,13 +671,4 @@ pub mod __private {
         /// the value is dropped.
         unsafe fn drop(self: Pin<&mut Self>);
     }
-
-    /// `T` itself. A projection type names a field's type through it where
-    /// writing the type behind a reference would change what it means: a
-    /// reference sets the default lifetime of the trait objects inside it
-    /// (`*mut dyn Trait` is `*mut (dyn Trait + 'static)` as a field, but not
-    /// behind `&'a mut`), and an alias's argument keeps the default a field
-    /// has. Nothing rests on it: the compiler checks every projected field
-    /// against the field's own type.
-    pub type Same<T> = T;
 }

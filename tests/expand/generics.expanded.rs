@@ -44,7 +44,9 @@ const _: () = {
             for<'b> &'b T: IntoIterator,
             r#Generic<'pin, 'a, T, N, U>: 'pin_,
         {
-            pub r#type: ::core::pin::Pin<&'pin_ mut ::moorage::__private::Same<[T; N]>>,
+            pub r#type: ::core::pin::Pin<
+                &'pin_ mut <::core::mem::ManuallyDrop<[T; N]> as ::core::ops::Deref>::Target,
+            >,
             pub(crate) borrowed: &'pin_ mut (&'a U),
             next: &'pin_ mut (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
             dynamic: &'pin_ mut (Box<dyn Fn(&'pin u8) + Send>),
@@ -62,7 +64,9 @@ const _: () = {
             for<'b> &'b T: IntoIterator,
             r#Generic<'pin, 'a, T, N, U>: 'pin_,
         {
-            pub r#type: ::core::pin::Pin<&'pin_ ::moorage::__private::Same<[T; N]>>,
+            pub r#type: ::core::pin::Pin<
+                &'pin_ <::core::mem::ManuallyDrop<[T; N]> as ::core::ops::Deref>::Target,
+            >,
             pub(crate) borrowed: &'pin_ (&'a U),
             next: &'pin_ (Option<Box<r#Generic<'pin, 'a, T, N, U>>>),
             dynamic: &'pin_ (Box<dyn Fn(&'pin u8) + Send>),

@@ -7,6 +7,7 @@
 #![forbid(unsafe_code)]
 #![allow(dead_code)]
 
+use std::marker::PhantomPinned;
 use std::pin::Pin;
 
 use moorage::{moorage, pinned_drop};
@@ -98,20 +99,46 @@ impl PinnedDrop for OwnHook {
     fn drop(self: Pin<&mut Self>) {}
 }
 
-// `Same` as another type: every projected field is checked against the
-// field's own type.
-mod other_same {
+// A field type the projection writes as the argument of a generic type (a
+// qualified path here): the type stays the field's own, whatever a facade
+// declares. An alias of the facade's that named the type a field derefs to
+// would pin the target, which an `Unpin` type may move.
+mod deref_same {
     pub use moorage::*;
     pub mod __private {
         pub use moorage::__private::*;
-        pub type Same<T> = core::mem::ManuallyDrop<T>;
+        pub type Same<T> = <T as core::ops::Deref>::Target;
     }
 }
 
-#[moorage(crate = other_same)]
-struct OtherSame {
+pub struct Target(PhantomPinned);
+pub struct Boxed(Box<Target>);
+impl core::ops::Deref for Boxed {
+    type Target = Target;
+    fn deref(&self) -> &Target {
+        &self.0
+    }
+}
+impl core::ops::DerefMut for Boxed {
+    fn deref_mut(&mut self) -> &mut Target {
+        &mut self.0
+    }
+}
+pub trait Out {
+    type Out;
+}
+impl Out for () {
+    type Out = Boxed;
+}
+
+#[moorage(crate = deref_same)]
+struct DerefSame {
     #[pin]
-    t: *mut dyn Send,
+    f: <() as Out>::Out,
+}
+
+fn pins_the_field_not_its_target(this: Pin<&mut DerefSame>) -> Pin<&mut Target> {
+    this.project().f
 }
 
 // The core library's items are the core library's: a facade's own `Drop`,

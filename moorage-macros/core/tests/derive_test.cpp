@@ -132,8 +132,10 @@ TEST(Derive, GeneratedNamesAreNoNamesOfTheInput) {
 TEST(Derive, FieldTypesKeepTheirMeaningBehindTheProjectionsReferences) {
   // Behind `&'pin mut`, a trait object that a field's type lets through
   // would take 'pin as its default lifetime instead of 'static: such types
-  // go through the `Same` alias, whose parameter resets the default. A
-  // parenthesized type is enough where nothing lets the default through.
+  // are written as the argument of a generic type of the core library's,
+  // which resets the default, and read back through its `Deref::Target`:
+  // the type itself, as no facade's alias could rename it. A parenthesized
+  // type is enough where nothing lets the default through.
   struct Case {
     const char* ty;
     const char* behind;  // as the projection writes it behind `&'pin mut`
@@ -143,12 +145,15 @@ TEST(Derive, FieldTypesKeepTheirMeaningBehindTheProjectionsReferences) {
       {"Box<dyn Fn() + Send>", "(Box<dyn Fn() + Send>)"},
       {"&'a dyn Tr", "(&'a dyn Tr)"},
       {"::std::vec::Vec<*mut dyn Tr>", "(::std::vec::Vec<*mut dyn Tr>)"},
-      {"dyn Tr", "::moorage::__private::Same<dyn Tr>"},
-      {"*mut dyn Tr", "::moorage::__private::Same<*mut dyn Tr>"},
-      {"(u8, *const dyn Tr)", "::moorage::__private::Same<(u8, *const dyn Tr)>"},
-      {"[*const dyn Tr; 2]", "::moorage::__private::Same<[*const dyn Tr; 2]>"},
-      {"fn(&dyn Tr)", "::moorage::__private::Same<fn(&dyn Tr)>"},
-      {"<T as Tr>::Out", "::moorage::__private::Same<<T as Tr>::Out>"},
+      {"dyn Tr", "<::core::mem::ManuallyDrop<dyn Tr> as ::core::ops::Deref>::Target"},
+      {"*mut dyn Tr", "<::core::mem::ManuallyDrop<*mut dyn Tr> as ::core::ops::Deref>::Target"},
+      {"(u8, *const dyn Tr)",
+       "<::core::mem::ManuallyDrop<(u8, *const dyn Tr)> as ::core::ops::Deref>::Target"},
+      {"[*const dyn Tr; 2]",
+       "<::core::mem::ManuallyDrop<[*const dyn Tr; 2]> as ::core::ops::Deref>::Target"},
+      {"fn(&dyn Tr)", "<::core::mem::ManuallyDrop<fn(&dyn Tr)> as ::core::ops::Deref>::Target"},
+      {"<T as Tr>::Out",
+       "<::core::mem::ManuallyDrop<<T as Tr>::Out> as ::core::ops::Deref>::Target"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ty);
@@ -185,9 +190,10 @@ TEST(Derive, TheLifetimeAvoidsTheUsersLifetimes) {
        "::core::marker::PhantomData<(&'pin_ ())>: ::core::marker::Unpin {}"});
   // A binder in a field's type would be shadowed by the projection's own
   // lifetime, which is an error.
-  expect_contains(expand_moorage("", "struct S { f: for<'pin> fn(&'pin u8) }"),
-                  {"struct __SProjection<'pin_> where S: 'pin_ { f: &'pin_ mut "
-                   "::moorage::__private::Same<for<'pin> fn(&'pin u8)>, }"});
+  expect_contains(
+      expand_moorage("", "struct S { f: for<'pin> fn(&'pin u8) }"),
+      {"struct __SProjection<'pin_> where S: 'pin_ { f: &'pin_ mut "
+       "<::core::mem::ManuallyDrop<for<'pin> fn(&'pin u8)> as ::core::ops::Deref>::Target, }"});
 }
 
 TEST(Derive, EnumProjections) {

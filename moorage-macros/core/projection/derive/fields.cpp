@@ -51,12 +51,17 @@ bool fields_keeps_meaning_behind_reference(const Node& ty) {
 }
 
 // The field's type as the projection types write it behind a reference.
-TokenStream fields_behind_reference(const Context& cx, const Node& ty) {
+TokenStream fields_behind_reference(const Node& ty) {
   if (fields_keeps_meaning_behind_reference(ty)) {
     return TokenStream{
         TokenTree::group(Delimiter::Parenthesis, syntax::to_tokens(ty), token::call_site)};
   }
-  return quote::quote("#krate::__private::Same<#ty>", {{"krate", cx.krate}, {"ty", ty}});
+  // `T` itself, written as the argument of a generic type, which keeps the
+  // default a field has: an alias of the runtime's would serve as well, but
+  // one forged through `crate = path` could name a type the field derefs
+  // to, and the argument of `Pin::new_unchecked` would coerce to it.
+  return quote::quote("<::core::mem::ManuallyDrop<#ty> as ::core::ops::Deref>::Target",
+                      {{"ty", ty}});
 }
 
 TokenStream fields_surround(Delimiter delimiter, TokenStream tokens) {
@@ -104,7 +109,7 @@ ProjectedFields visit_fields(const Context& cx, const TokenTree* variant, const 
       own_access = quote::quote("&mut (*#this).#member", place);
     }
     const Node& ty = field.ty();
-    const TokenStream behind = fields_behind_reference(cx, ty);
+    const TokenStream behind = fields_behind_reference(ty);
     const std::initializer_list<quote::Arg> pieces = {
         {"field_vis", field.vis()}, {"field_name", field_name}, {"ty", ty},
         {"behind", behind},         {"lifetime", lifetime},     {"krate", cx.krate},
