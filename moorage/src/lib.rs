@@ -522,11 +522,11 @@
 //!   ```
 //!
 //! - **"`PhantomPinned` cannot be unpinned"** or **"`T` cannot be
-//!   unpinned"** (E0277) where `Foo: Unpin` is required, with a note that it
-//!   "appears within the type `__Foo`" (the generated record of `Foo`'s
-//!   pinned fields): a pinned field is not `Unpin`, so neither is `Foo`. Pin
-//!   the value (`Box::pin`, `pin!`), or do not pin that field if nothing
-//!   relies on its address.
+//!   unpinned"** (E0277) where `Foo: Unpin` is required, "within
+//!   `PhantomData<(&(), PhantomPinned)>`" (the types of `Foo`'s pinned
+//!   fields, after a placeholder lifetime): a pinned field is not `Unpin`,
+//!   so neither is `Foo`. Pin the value (`Box::pin`, `pin!`), or do not pin
+//!   that field if nothing relies on its address.
 //! - **"no method named `project` found"** (E0599) on an enum: an enum gets
 //!   only the projections it names, `project = Name` and `project_ref =
 //!   Name` ([enums](crate#enums)).
