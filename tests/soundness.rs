@@ -360,3 +360,45 @@ fn the_runtime_through_a_facade_that_re_exports_it_whole_works() {
     assert_eq!(log.take(), ["hook 3", "pinned"]);
     assert!(is_unpin!(ThroughWholeFacade));
 }
+
+/// A public type whose pinned fields have private types: the `Unpin` impl's
+/// bound names them, which every supported compiler takes without a word
+/// (the MSRV check runs this with warnings denied).
+mod private_types {
+    use std::pin::Pin;
+
+    use moorage::moorage;
+
+    struct Hidden(u8);
+    struct Stuck(std::marker::PhantomPinned);
+
+    #[moorage(project = PublicProj)]
+    pub struct Public {
+        #[pin]
+        hidden: Hidden,
+        #[pin]
+        pub(super) open: u16,
+    }
+
+    #[moorage]
+    pub struct PublicStuck {
+        #[pin]
+        stuck: Stuck,
+    }
+
+    pub fn project_both() -> (u8, u16) {
+        let mut value = Public {
+            hidden: Hidden(3),
+            open: 4,
+        };
+        let projected = Pin::new(&mut value).project();
+        (projected.hidden.0, *projected.open)
+    }
+}
+
+#[test]
+fn private_pinned_types_in_a_public_struct_decide_its_unpin() {
+    assert!(is_unpin!(private_types::Public));
+    assert!(!is_unpin!(private_types::PublicStuck));
+    assert_eq!(private_types::project_both(), (3, 4));
+}

@@ -17,6 +17,8 @@
     missing_copy_implementations,
     missing_debug_implementations,
     missing_docs,
+    private_bounds,
+    private_interfaces,
     redundant_imports,
     redundant_lifetimes,
     rust_2018_idioms,
@@ -68,6 +70,19 @@ struct Private {
     #[pin]
     pinned: PhantomPinned,
     unpinned: u8,
+}
+
+/// A private type, pinned in a public struct: the `Unpin` impl's bound
+/// names it.
+#[derive(Debug)]
+struct Hidden(PhantomPinned);
+
+/// A public struct with a private pinned field type.
+#[derive(Debug)]
+#[moorage(project = PublicProj)]
+pub struct Public {
+    #[pin]
+    hidden: Hidden,
 }
 
 /// An enum, all names given.
@@ -140,6 +155,8 @@ pub fn use_all(
     by_hand: Pin<&mut ByHand<u8>>,
     hooked: Pin<&mut Hooked<u8>>,
 ) -> u8 {
+    let mut public = core::pin::pin!(Public { hidden: Hidden(PhantomPinned) });
+    let _: Pin<&mut Hidden> = public.as_mut().project().hidden;
     let mut private = core::pin::pin!(Private { pinned: PhantomPinned, unpinned: 1 });
     let projected = private.as_mut().project();
     let pinned: Pin<&mut PhantomPinned> = projected.pinned;
