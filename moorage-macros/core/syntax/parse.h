@@ -75,6 +75,9 @@ Result<Node> parse_item_name(ParseStream& input);
 Node parse_abi(ParseStream& input);
 // `-> Type`, or an empty ReturnType.
 Result<Node> parse_return_type(ParseStream& input);
+// Whether a macro call starts here: a path that can name a macro (`m`,
+// `a::m`, `::m`, `$crate::m`, `macro_rules`), then `!`.
+bool peek_macro_call(const ParseStream& input);
 // Whether a function signature starts `n` trees ahead:
 // `const`? `async`? `unsafe`? `safe`? (`extern` "abi"?)? `fn`.
 bool peek_fn(const ParseStream& input, std::size_t n = 0);

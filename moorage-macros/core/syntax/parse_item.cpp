@@ -360,24 +360,6 @@ Result<Node> item_parse_other(ParseStream& input, Vec<Node> attrs, const Node& v
   return item;
 }
 
-// A path can start a macro invocation here: an identifier that is not a
-// keyword, a path keyword, or a leading `::`.
-bool item_peek_macro(const ParseStream& input) {
-  std::size_t n = 0;
-  if (input.peek_punct("::")) n = 2;
-  for (;;) {
-    const TokenTree* tree = input.peek(n);
-    if (tree == nullptr || !tree->is_ident()) return false;
-    // The path keywords but `Self` may lead to a macro's name.
-    if (!input.peek_plain_ident(n) && !tree->is_ident(kw::self_value) &&
-        !tree->is_ident(kw::super) && !tree->is_ident(kw::crate) && !tree->is_ident("$crate")) {
-      return false;
-    }
-    if (!input.peek_punct("::", n + 1)) return input.peek_punct("!", n + 1);
-    n += 3;
-  }
-}
-
 // `default` is a qualifier only in front of what it can qualify; anywhere
 // else it is a name (a macro called `default`, say).
 bool item_peek_default(const ParseStream& input) {
@@ -391,6 +373,21 @@ bool item_peek_default(const ParseStream& input) {
 }
 
 }  // namespace
+
+bool peek_macro_call(const ParseStream& input) {
+  std::size_t n = input.peek_punct("::") ? 2 : 0;
+  for (;;) {
+    const TokenTree* tree = input.peek(n);
+    if (tree == nullptr || !tree->is_ident()) return false;
+    // The path keywords but `Self` may lead to a macro's name.
+    if (!input.peek_plain_ident(n) && !tree->is_ident(kw::self_value) &&
+        !tree->is_ident(kw::super) && !tree->is_ident(kw::crate) && !tree->is_ident("$crate")) {
+      return false;
+    }
+    if (!input.peek_punct("::", n + 1)) return input.peek_punct("!", n + 1);
+    n += 3;
+  }
+}
 
 bool peek_fn(const ParseStream& input, std::size_t n) {
   if (input.peek_ident(kw::const_, n)) ++n;
@@ -459,7 +456,7 @@ Result<Node> parse_assoc_item(ParseStream& input, bool in_trait) {
   if (input.peek_ident(kw::type, qualifier)) {
     return item_parse_type(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (vis.empty() && item_peek_macro(input)) return item_parse_macro(input, moorage::move(attrs));
+  if (vis.empty() && peek_macro_call(input)) return item_parse_macro(input, moorage::move(attrs));
   return item_parse_other(input, moorage::move(attrs), vis);
 }
 

@@ -85,23 +85,6 @@ bool items_peek_qualified_fn(const ParseStream& input) {
   return input.peek_ident(kw::default_) && peek_fn(input, 1);
 }
 
-// A path that can name a macro here, followed by `!`: `m!`, `a::m!`,
-// `macro_rules!`.
-bool items_peek_macro(const ParseStream& input) {
-  std::size_t n = input.peek_punct("::") ? 2 : 0;
-  for (;;) {
-    const TokenTree* tree = input.peek(n);
-    if (tree == nullptr || !tree->is_ident()) return false;
-    // The path keywords but `Self` may lead to a macro's name.
-    if (!input.peek_plain_ident(n) && !tree->is_ident(kw::self_value) &&
-        !tree->is_ident(kw::super) && !tree->is_ident(kw::crate)) {
-      return false;
-    }
-    if (!input.peek_punct("::", n + 1)) return input.peek_punct("!", n + 1);
-    n += 3;
-  }
-}
-
 // ---- impls, traits, modules ---------------------------------------------
 
 Result<Node> items_parse_impl(ParseStream& input, Vec<Node> attrs, const Node& vis) {
@@ -356,7 +339,7 @@ Result<Node> items_parse_after_vis(ParseStream& input, const ParseStream& start,
   if (input.peek_ident(kw::macro) && input.peek_plain_ident(1)) {
     return items_parse_macro2(input, moorage::move(attrs), moorage::move(vis));
   }
-  if (items_peek_macro(input)) return items_parse_shared(input, start, items_parse_assoc);
+  if (peek_macro_call(input)) return items_parse_shared(input, start, items_parse_assoc);
   return input.error_expected("item");
 }
 
