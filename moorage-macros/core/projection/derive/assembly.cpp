@@ -34,7 +34,8 @@ TokenStream allowed_lints() {
 // is sound, the `Unpin` impls, stand in the wrapper itself, which declares
 // no name: their bounds mean what they mean in the user's item. Every
 // generated name stands in a block of its own beside them, with the items
-// that use it: the drop ban (drop.cpp) and the projection. In the
+// that use it: the projection, the drop ban (drop.cpp) and, with
+// `UnsafeUnpin`, the type that proves the trait genuine (unpin.cpp). In the
 // projection's block a field type that names a generated item is checked
 // against the user's field by the methods' bodies.
 TokenStream GenerateTokens::into_tokens(const Context& cx) && {

@@ -49,7 +49,7 @@ struct ProjectedType {
 // chosen against the identifiers of the input (utils/names.h).
 struct GeneratedNames {
   // Items inside the wrapper constant.
-  token::TokenTree witness;       // `__Foo`: the `Unpin` witness
+  token::TokenTree witness;       // `__Foo`: proves `UnsafeUnpin` genuine
   token::TokenTree ban;           // `FooMustNotImplDrop`: the drop ban
   token::TokenTree packed_check;  // `__assert_not_repr_packed`
   // Locals, bindings and the local types of `project_replace`, all from one
