@@ -598,10 +598,12 @@ TokenStream checked_call(std::uint32_t entry, const std::vector<std::uint8_t>& r
       report("the answer is not the encoding of the core's output: " + text_of(made));
     }
     auto decoded = token::wire::decode_request(request.data(), request.size());
-    // When the core refuses the request it can only answer at the call site.
+    // When the core refuses the request it has no input trees to hand back,
+    // but its error may stand at any span the request defined: one nested
+    // too deep is refused at the group past the limit.
     const std::vector<TokenTree> inputs =
         decoded ? input_trees(*decoded) : std::vector<TokenTree>{};
-    std::string problem = check_output(made, inputs, decoded ? shape.spans : 1);
+    std::string problem = check_output(made, inputs, shape.spans);
     if (problem.empty()) problem = check_text_table(response.data, response.len);
     if (!problem.empty()) report(problem + "\nmade: " + text_of(made));
     auto realized = tools::realize_runs(made);
